@@ -1,0 +1,22 @@
+// The program's entry: the POSIX host, one run, and its end.
+#include <string_view>
+#include <vector>
+
+#include "driver/file_names.hpp"
+#include "driver/run.hpp"
+#include "platform/posix/posix_host.hpp"
+
+int main(int argc, char** argv) {
+  meldor::PosixHost posix;
+  try {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status =
+        meldor::run_meldor(meldor::argument_text(meldor::command_line_tail(arguments)),
+                           posix.host());
+    posix.finish();
+    return status;
+  } catch (const meldor::HostFailure& failure) {
+    posix.report_failure(failure.what());
+    return 1;
+  }
+}

@@ -1,0 +1,106 @@
+#include "driver/run.hpp"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "driver/file_names.hpp"
+#include "driver/listing.hpp"
+#include "sources/bin_reader.hpp"
+#include "sources/code_txt_reader.hpp"
+#include "sources/dat_reader.hpp"
+#include "sources/upload.hpp"
+
+namespace meldor {
+
+namespace {
+
+constexpr std::string_view banner =
+    "\n"
+    "Tarvix-Disassembler V2.00 QZ\n"
+    "Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\n";
+
+constexpr std::array<std::string_view, 12> usage_lines = {
+    "",
+    "Mit diesem Tool k\x94nnen tokensierte Programme des C-Control-Mikrokontrollers",
+    "in Tarvix-Mnemonic umgewandelt werden.",
+    "",
+    "Als Eingabeformate werden DAT-Dateien vom DOS-C-Control/BASIC-Compiler,",
+    "CODE.TXT-Dateien von C-Control/PLUS und das eigene Bin\x84rformat unterst\x81tzt.",
+    "",
+    "Aufruf: MELDOR DATEI.DAT|CODE.TXT|PELKORIN.BIN|1|2|3|4 [>OUTFILE.TXT]",
+    "",
+    "Wenn statt Dateiname die Nummer einer seriellen COM-Schnittstelle \x81" "bergeben",
+    "wird, kann das Programm, das sich zur Zeit in der C-Control befindet, \x81" "ber",
+    "die serielle Schnittstelle ausgelesen und verarbeitet werden.",
+};
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return upper;
+}
+
+// The port number when the argument is one of the digits 1 to 4.
+int port_number_of(std::string_view argument) {
+  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '4' ? argument[0] - '0'
+                                                                           : 0;
+}
+
+SourceResult read_named_file(std::string_view argument, Host& host) {
+  const FileNameParts parts = split_file_name(argument, host.name_style);
+  const std::string full_name = complete_file_name(
+      parts, host.name_style,
+      [&host](char drive) { return host.files.current_directory_of_drive(drive); });
+  host.screen.print("Eingabedatei: \"" + full_name + "\"\n");
+
+  const auto host_path = host.files.find_file(full_name);
+  if (!host_path) {
+    host.screen.print("Die Datei " + full_name + " existiert nicht.\n");
+    return std::nullopt;
+  }
+  const InputFileName file{full_name, *host_path};
+  if (upper_case(parts.extension) == ".BIN") {
+    return read_bin_file(file, host.files, host.screen);
+  }
+  if (upper_case(parts.name + parts.extension) == "CODE.TXT") {
+    return read_code_txt_file(file, host.files, host.screen);
+  }
+  return read_dat_file(file, host.files, host.screen);
+}
+
+}  // namespace
+
+int run_meldor(std::string_view argument, Host& host) {
+  Screen& screen = host.screen;
+  screen.print(banner);
+  if (argument.empty() || argument == "/?") {
+    std::string usage;
+    for (const std::string_view line : usage_lines) {
+      usage += line;
+      usage += '\n';
+    }
+    screen.print(usage);
+    return 0;
+  }
+
+  screen.print("\n");
+  const int port = port_number_of(argument);
+  const SourceResult image =
+      port != 0 ? upload_from_controller(port, host) : read_named_file(argument, host);
+  if (!image) {
+    return 0;
+  }
+
+  ProgramImage prefixed(4 + image->size(), 0);
+  std::copy(image->begin(), image->end(), prefixed.begin() + 4);
+  screen.print("\n");
+  list_program(prefixed, host.listing, screen);
+  screen.print("Programmende.\n");
+  screen.move_cursor_to_column(79);
+  return 0;
+}
+
+}  // namespace meldor

@@ -1,0 +1,14 @@
+// Code page 437, the character set of the program's texts and of the
+// controller's PRINT texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace meldor {
+
+// `text` with its bytes 128 to 255 turned into UTF-8; bytes below 128 stay.
+std::string cp437_to_utf8(std::string_view text);
+void append_cp437_as_utf8(std::string& out, std::string_view text);
+
+}  // namespace meldor

@@ -1,0 +1,122 @@
+// What the program needs from its host, as small interfaces. The core only
+// talks to these; platform/posix/ implements them for Linux and macOS, and the
+// tests implement them with fakes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace meldor {
+
+// A failure of the host that the program does not test itself (a file or
+// port that cannot be opened, a read or write error). The text names the
+// device or file and gives the system's error text.
+class HostFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The console: banner, usage text and every message. Texts are code page 437
+// bytes with '\n' as the line end.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual void print(std::string_view text) = 0;
+  virtual void set_cursor_visible(bool visible) = 0;
+  // Moves the cursor to `column` (counted from 1) of the row it stands on.
+  virtual void move_cursor_to_column(int column) = 0;
+};
+
+// Standard output: the listing alone.
+class ListingOutput {
+ public:
+  virtual ~ListingOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // True when standard output is the console.
+  virtual bool is_console() const = 0;
+};
+
+// A file open for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes into `buffer`; returns how many came, 0 at the
+  // end of the file.
+  virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The host path of the regular file that `full_name` names, found as the
+  // DOS directory search would find it, or nothing.
+  virtual std::optional<std::string> find_file(const std::string& full_name) = 0;
+  virtual std::uint64_t file_length(const std::string& path) = 0;
+  virtual std::unique_ptr<InputFile> open_file(const std::string& path) = 0;
+  // The current directory of `drive` below its root, without leading or
+  // trailing separator; only hosts with drive letters are asked.
+  virtual std::string current_directory_of_drive(char drive) = 0;
+};
+
+// How file names are written on the host.
+enum class NameStyle {
+  dos,    // drive letters, "\" as separator, "/" turned into "\"
+  posix,  // one "/" separator, "\" turned into "/", ":" an ordinary character
+};
+
+// The serial side of the upload (see sources/upload.hpp).
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual std::size_t bytes_waiting() = 0;
+  // Reads up to `size` waiting bytes.
+  virtual std::string read(std::size_t size) = 0;
+};
+
+class SerialPorts {
+ public:
+  virtual ~SerialPorts() = default;
+  // Opens COM`number` at 9600 baud 8N1, DTR and RTS raised; it stays open
+  // until the returned object goes.
+  virtual std::unique_ptr<SerialPort> open(int number) = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Between these two the program waits for replies and watches the keys
+  // (a terminal keyboard gives key presses without echo then).
+  virtual void start_waiting() {}
+  virtual void stop_waiting() {}
+  virtual bool key_waiting() = 0;
+  // One key press; 27 for Esc, some other code for any other key.
+  virtual int read_key() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Time of day in seconds.
+  virtual double now() = 0;
+  virtual void pause(double seconds) = 0;
+};
+
+// Everything a run may use.
+struct Host {
+  Screen& screen;
+  ListingOutput& listing;
+  FileSystem& files;
+  SerialPorts& ports;
+  Keyboard& keyboard;
+  Clock& clock;
+  NameStyle name_style;
+};
+
+}  // namespace meldor

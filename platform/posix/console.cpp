@@ -1,0 +1,136 @@
+#include "platform/posix/console.hpp"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include "platform/cp437.hpp"
+#include "platform/posix/restore.hpp"
+
+namespace meldor {
+
+namespace {
+
+constexpr std::size_t listing_buffer_size = 64 * 1024;
+
+// Writes all of `bytes` to `fd`; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool locale_is_utf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    return false;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+PosixListingOutput::PosixListingOutput(bool utf8_locale)
+    : console_(::isatty(STDOUT_FILENO) == 1), convert_(console_ && utf8_locale) {
+  buffer_.reserve(listing_buffer_size);
+}
+
+PosixListingOutput::~PosixListingOutput() {
+  // The normal ends flush explicitly and report failures; this only saves
+  // what an unexpected end left behind.
+  if (!failed_ && !buffer_.empty()) {
+    write_all(STDOUT_FILENO, buffer_);
+  }
+}
+
+void PosixListingOutput::write(std::string_view bytes) {
+  if (convert_) {
+    append_cp437_as_utf8(buffer_, bytes);
+  } else {
+    buffer_ += bytes;
+  }
+  if (buffer_.size() >= listing_buffer_size) {
+    flush();
+  }
+}
+
+void PosixListingOutput::flush() {
+  if (failed_ || buffer_.empty()) {
+    return;
+  }
+  if (!write_all(STDOUT_FILENO, buffer_)) {
+    failed_ = true;
+    buffer_.clear();
+    throw HostFailure(std::string("Standardausgabe: ") + std::strerror(errno));
+  }
+  buffer_.clear();
+}
+
+PosixScreen::PosixScreen(PosixListingOutput& listing, bool utf8_locale)
+    : listing_(listing), terminal_(::isatty(STDERR_FILENO) == 1), convert_(utf8_locale) {}
+
+PosixScreen::~PosixScreen() { restore_cursor(); }
+
+void PosixScreen::write_raw(std::string_view bytes) {
+  // A screen that cannot be written to has nobody to tell; the run goes on.
+  write_all(STDERR_FILENO, bytes);
+}
+
+void PosixScreen::print(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  listing_.flush();
+  if (convert_) {
+    write_raw(cp437_to_utf8(text));
+  } else {
+    write_raw(text);
+  }
+  at_line_start_ = text.back() == '\n';
+}
+
+void PosixScreen::print_unconverted(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  listing_.flush();
+  write_raw(text);
+  at_line_start_ = text.back() == '\n';
+}
+
+void PosixScreen::set_cursor_visible(bool visible) {
+  if (!terminal_) {
+    return;
+  }
+  listing_.flush();
+  write_raw(visible ? "\x1b[?25h" : "\x1b[?25l");
+  cursor_hidden_ = !visible;
+  remember_cursor_hidden(cursor_hidden_);
+}
+
+void PosixScreen::move_cursor_to_column(int /*column*/) {
+  // On a POSIX terminal the shell draws its next prompt wherever the cursor
+  // stands, so moving to column 79 would push the prompt there; the move is
+  // left out.
+}
+
+void PosixScreen::restore_cursor() {
+  if (cursor_hidden_) {
+    write_raw("\x1b[?25h");
+    cursor_hidden_ = false;
+    remember_cursor_hidden(false);
+  }
+}
+
+}  // namespace meldor

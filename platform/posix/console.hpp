@@ -1,0 +1,58 @@
+// The screen (standard error) and the listing (standard output) on POSIX.
+#pragma once
+
+#include <string>
+
+#include "platform/host.hpp"
+
+namespace meldor {
+
+// Standard output, buffered; written byte for byte into files and pipes, with
+// the bytes 128 to 255 turned into UTF-8 only on a UTF-8 terminal.
+class PosixListingOutput final : public ListingOutput {
+ public:
+  explicit PosixListingOutput(bool utf8_locale);
+  ~PosixListingOutput() override;
+  void write(std::string_view bytes) override;
+  bool is_console() const override { return console_; }
+  // Writes out what is buffered; HostFailure when standard output fails.
+  void flush();
+
+ private:
+  std::string buffer_;
+  bool console_;
+  bool convert_;
+  bool failed_ = false;
+};
+
+// Standard error, unbuffered; the listing is flushed before each text, so the
+// two channels interleave as written. Texts become UTF-8 under a UTF-8
+// locale.
+class PosixScreen final : public Screen {
+ public:
+  PosixScreen(PosixListingOutput& listing, bool utf8_locale);
+  ~PosixScreen() override;
+  void print(std::string_view text) override;
+  // Prints a text of the host (an error text, a file name) as it is.
+  void print_unconverted(std::string_view text);
+  void set_cursor_visible(bool visible) override;
+  void move_cursor_to_column(int column) override;
+  // Whether the last text ended a line (or nothing was printed yet).
+  bool at_line_start() const { return at_line_start_; }
+  // Shows the cursor again if the program hid it.
+  void restore_cursor();
+
+ private:
+  void write_raw(std::string_view bytes);
+
+  PosixListingOutput& listing_;
+  bool terminal_;
+  bool convert_;
+  bool cursor_hidden_ = false;
+  bool at_line_start_ = true;
+};
+
+// Whether the locale's character set (from the environment) is UTF-8.
+bool locale_is_utf8();
+
+}  // namespace meldor

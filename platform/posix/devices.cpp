@@ -1,0 +1,269 @@
+#include "platform/posix/devices.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/posix/restore.hpp"
+
+#ifndef MELDOR_COM1
+#define MELDOR_COM1 "/dev/ttyS0"
+#endif
+#ifndef MELDOR_COM2
+#define MELDOR_COM2 "/dev/ttyS1"
+#endif
+#ifndef MELDOR_COM3
+#define MELDOR_COM3 "/dev/ttyS2"
+#endif
+#ifndef MELDOR_COM4
+#define MELDOR_COM4 "/dev/ttyS3"
+#endif
+
+namespace meldor {
+
+namespace {
+
+constexpr int escape = 27;
+constexpr int sequence_key = 256;
+
+HostFailure system_failure(const std::string& what) {
+  return HostFailure(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+// --- keyboard --------------------------------------------------------------
+
+std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
+  if (bytes.empty()) {
+    return {0, 0};
+  }
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (first != escape) {
+    return {first, 1};
+  }
+  if (bytes.size() == 1) {
+    return {escape, 1};
+  }
+  if (bytes[1] == 'O') {
+    return {sequence_key, std::min<std::size_t>(3, bytes.size())};
+  }
+  if (bytes[1] == '[') {
+    // Parameter and intermediate bytes, then one final byte.
+    std::size_t end = 2;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+           static_cast<unsigned char>(bytes[end]) <= 0x3F) {
+      ++end;
+    }
+    return {sequence_key, std::min(end + 1, bytes.size())};
+  }
+  // ESC with another key pressed together (Alt and a key): one key, not Esc.
+  return {sequence_key, 2};
+}
+
+PosixKeyboard::PosixKeyboard() : terminal_(::isatty(STDIN_FILENO) == 1) {}
+
+PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
+
+void PosixKeyboard::start_waiting() {
+  if (!terminal_ || waiting_ || ::tcgetattr(STDIN_FILENO, &saved_) != 0) {
+    return;
+  }
+  termios keys = saved_;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  keys.c_lflag |= ISIG;
+  keys.c_cc[VMIN] = 0;
+  keys.c_cc[VTIME] = 0;
+  remember_terminal_settings(RestoreSlot::keyboard, STDIN_FILENO, saved_);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  waiting_ = true;
+}
+
+void PosixKeyboard::stop_waiting() {
+  if (!waiting_) {
+    return;
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  forget_terminal_settings(RestoreSlot::keyboard);
+  waiting_ = false;
+}
+
+void PosixKeyboard::take_arrived_bytes() {
+  if (!terminal_) {
+    return;
+  }
+  pollfd watch{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0) {
+    char bytes[64];
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got <= 0) {
+      return;
+    }
+    pending_.append(bytes, static_cast<std::size_t>(got));
+    if (pending_.size() > 4096) {
+      pending_.erase(0, pending_.size() - 4096);  // nobody types that fast
+    }
+  }
+}
+
+bool PosixKeyboard::key_waiting() {
+  take_arrived_bytes();
+  return !pending_.empty();
+}
+
+int PosixKeyboard::read_key() {
+  take_arrived_bytes();
+  const auto [key, length] = first_key_press(pending_);
+  pending_.erase(0, length);
+  return key;
+}
+
+// --- clock -----------------------------------------------------------------
+
+double PosixClock::now() {
+  timespec time{};
+  ::clock_gettime(CLOCK_MONOTONIC, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+void PosixClock::pause(double seconds) {
+  timespec rest{};
+  rest.tv_sec = static_cast<time_t>(seconds);
+  rest.tv_nsec = static_cast<long>(std::lround((seconds - static_cast<double>(rest.tv_sec)) * 1e9));
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+// --- serial ports ----------------------------------------------------------
+
+std::string serial_device_path(int number) {
+  static const char* const devices[] = {MELDOR_COM1, MELDOR_COM2, MELDOR_COM3, MELDOR_COM4};
+  return devices[number - 1];
+}
+
+namespace {
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      throw system_failure(path_);
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const bool in_use = errno == EWOULDBLOCK;
+      const HostFailure failure =
+          in_use ? HostFailure(path_ + ": wird von einem anderen Programm benutzt")
+                 : system_failure(path_);
+      ::close(fd_);
+      throw failure;
+    }
+    ::ioctl(fd_, TIOCEXCL);
+    if (::tcgetattr(fd_, &saved_) != 0) {
+      const HostFailure failure = system_failure(path_);
+      ::close(fd_);
+      throw failure;
+    }
+    termios line = saved_;
+    ::cfmakeraw(&line);
+    line.c_cflag |= CLOCAL | CREAD | CS8;
+    line.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSTOPB | PARENB);
+    line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    line.c_cc[VMIN] = 0;
+    line.c_cc[VTIME] = 0;
+    ::cfsetispeed(&line, B9600);
+    ::cfsetospeed(&line, B9600);
+    remember_terminal_settings(RestoreSlot::serial_port, fd_, saved_);
+    if (::tcsetattr(fd_, TCSANOW, &line) != 0) {
+      const HostFailure failure = system_failure(path_);
+      close_port();
+      throw failure;
+    }
+    // A device without modem lines (a pseudo-terminal) refuses this.
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &lines);
+  }
+
+  ~PosixSerialPort() override { close_port(); }
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
+      if (done >= 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+        continue;
+      }
+      if (errno == EAGAIN || errno == EINTR) {
+        pollfd watch{fd_, POLLOUT, 0};
+        ::poll(&watch, 1, 10);
+        continue;
+      }
+      throw system_failure(path_);
+    }
+  }
+
+  std::size_t bytes_waiting() override {
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
+      throw system_failure(path_);
+    }
+    if (waiting == 0) {
+      // A port that has gone away (an unplugged adapter, a closed
+      // pseudo-terminal) says so only here.
+      pollfd watch{fd_, POLLIN, 0};
+      if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        errno = EIO;
+        throw system_failure(path_);
+      }
+    }
+    return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+  }
+
+  std::string read(std::size_t size) override {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::read(fd_, bytes.data() + done, size - done);
+      if (got > 0) {
+        done += static_cast<std::size_t>(got);
+      } else if (got == 0 || errno == EAGAIN) {
+        break;
+      } else if (errno != EINTR) {
+        throw system_failure(path_);
+      }
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
+ private:
+  void close_port() {
+    if (fd_ < 0) {
+      return;
+    }
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    forget_terminal_settings(RestoreSlot::serial_port);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  termios saved_{};
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> PosixSerialPorts::open(int number) {
+  return std::make_unique<PosixSerialPort>(serial_device_path(number));
+}
+
+}  // namespace meldor

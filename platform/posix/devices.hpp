@@ -1,0 +1,56 @@
+// Keyboard, clock and serial ports on POSIX.
+#pragma once
+
+#include <string>
+#include <termios.h>
+
+#include "platform/host.hpp"
+
+namespace meldor {
+
+// Standard input, only when it is a terminal (data on a pipe is no key
+// press). While waiting the terminal is non-canonical without echo, signals
+// still on. A lone ESC is Esc; the sequence that a cursor or function key
+// sends is one other key.
+class PosixKeyboard final : public Keyboard {
+ public:
+  PosixKeyboard();
+  ~PosixKeyboard() override;
+  PosixKeyboard(const PosixKeyboard&) = delete;
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
+  void start_waiting() override;
+  void stop_waiting() override;
+  bool key_waiting() override;
+  int read_key() override;
+
+ private:
+  void take_arrived_bytes();
+
+  bool terminal_;
+  bool waiting_ = false;
+  termios saved_{};
+  std::string pending_;
+};
+
+// CLOCK_MONOTONIC in seconds; it never passes midnight.
+class PosixClock final : public Clock {
+ public:
+  double now() override;
+  void pause(double seconds) override;
+};
+
+// COM1 to COM4 stand for the devices of a table fixed at build time.
+class PosixSerialPorts final : public SerialPorts {
+ public:
+  std::unique_ptr<SerialPort> open(int number) override;
+};
+
+// The device that stands for COM`number` (1 to 4).
+std::string serial_device_path(int number);
+
+// Parses the key presses at the start of `bytes`: the code of the first key
+// and how many bytes it took. 27 is Esc; 256 stands for a key that sent an
+// escape sequence.
+std::pair<int, std::size_t> first_key_press(std::string_view bytes);
+
+}  // namespace meldor

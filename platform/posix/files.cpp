@@ -1,0 +1,154 @@
+#include "platform/posix/files.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace meldor {
+
+namespace {
+
+enum class Kind { directory, regular_file };
+
+bool is_kind(const std::string& path, Kind kind) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  return kind == Kind::directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The entry of `directory` (ending in "/", or empty for the current one)
+// that is `component` as written or else ignoring case, of the given kind.
+std::optional<std::string> find_component(const std::string& directory,
+                                          const std::string& component, Kind kind) {
+  if (is_kind(directory + component, kind)) {
+    return component;
+  }
+  if (component == "." || component == "..") {
+    return std::nullopt;
+  }
+  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name(entry->d_name);
+    if (equal_ignoring_ascii_case(entry_name, component) &&
+        is_kind(directory + std::string(entry_name), kind)) {
+      candidates.emplace_back(entry_name);
+    }
+  }
+  ::closedir(listing);
+  if (candidates.empty()) {
+    return std::nullopt;
+  }
+  return *std::min_element(candidates.begin(), candidates.end());
+}
+
+std::optional<std::string> find_path(const std::string& name) {
+  if (is_kind(name, Kind::regular_file)) {
+    return name;
+  }
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (end > start) {
+      components.push_back(name.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  if (components.empty() || name.back() == '/') {
+    return std::nullopt;
+  }
+  std::string found = name.front() == '/' ? "/" : "";
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    const auto entry =
+        find_component(found, components[i], last ? Kind::regular_file : Kind::directory);
+    if (!entry) {
+      return std::nullopt;
+    }
+    found += *entry;
+    if (!last) {
+      found += '/';
+    }
+  }
+  return found;
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) {
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) {
+        throw HostFailure(path_ + ": " + std::strerror(errno));
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::optional<std::string> find_regular_file(const std::string& name) {
+  if (auto found = find_path(name)) {
+    return found;
+  }
+  // PROG. names the file PROG when no file PROG. exists, as on DOS.
+  if (!name.empty() && name.back() == '.') {
+    return find_path(name.substr(0, name.size() - 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PosixFileSystem::find_file(const std::string& full_name) {
+  return find_regular_file(full_name);
+}
+
+std::uint64_t PosixFileSystem::file_length(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    throw HostFailure(path + ": " + std::strerror(errno));
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::open_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw HostFailure(path + ": " + std::strerror(errno));
+  }
+  return std::make_unique<PosixInputFile>(fd, path);
+}
+
+std::string PosixFileSystem::current_directory_of_drive(char /*drive*/) {
+  return {};  // POSIX names have no drives; never asked
+}
+
+}  // namespace meldor

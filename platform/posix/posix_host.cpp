@@ -1,0 +1,35 @@
+#include "platform/posix/posix_host.hpp"
+
+#include <csignal>
+#include <string>
+
+#include "platform/posix/restore.hpp"
+
+namespace meldor {
+
+PosixHost::PosixHost()
+    : utf8_(locale_is_utf8()),
+      listing_(utf8_),
+      screen_(listing_, utf8_),
+      host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {
+  std::signal(SIGPIPE, SIG_IGN);
+  install_restoring_signal_handlers();
+}
+
+void PosixHost::finish() { listing_.flush(); }
+
+void PosixHost::report_failure(std::string_view text) {
+  std::string line = screen_.at_line_start() ? "" : "\n";
+  line += "meldor: ";
+  line += text;
+  line += '\n';
+  try {
+    listing_.flush();  // what was listed before the failure comes first
+  } catch (const HostFailure&) {
+    // standard output itself has failed; the message below says so
+  }
+  // Host texts are written as they are, never converted.
+  screen_.print_unconverted(line);
+}
+
+}  // namespace meldor

@@ -1,0 +1,35 @@
+// The whole POSIX host: what a run gets, and how it ends.
+#pragma once
+
+#include <string_view>
+
+#include "platform/host.hpp"
+#include "platform/posix/console.hpp"
+#include "platform/posix/devices.hpp"
+#include "platform/posix/files.hpp"
+
+namespace meldor {
+
+class PosixHost {
+ public:
+  // Reads the locale, makes a write to a closed pipe an error instead of a
+  // signal, and has fatal signals restore the terminal and the port.
+  PosixHost();
+  Host& host() { return host_; }
+  // Writes out the rest of the listing; HostFailure when that fails.
+  void finish();
+  // Prints "meldor: " and `text` on a line of its own.
+  void report_failure(std::string_view text);
+
+ private:
+  bool utf8_;
+  PosixListingOutput listing_;
+  PosixScreen screen_;
+  PosixFileSystem files_;
+  PosixSerialPorts ports_;
+  PosixKeyboard keyboard_;
+  PosixClock clock_;
+  Host host_;
+};
+
+}  // namespace meldor

@@ -1,0 +1,22 @@
+// What the program changed on the terminal and the serial port, put back also
+// when a signal (Ctrl-C, a hang-up, a kill) ends the run.
+#pragma once
+
+#include <termios.h>
+
+namespace meldor {
+
+enum class RestoreSlot { keyboard = 0, serial_port = 1 };
+
+// From now on a fatal signal sets `fd` back to `saved` before the program
+// ends; forget_terminal_settings undoes that.
+void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved);
+void forget_terminal_settings(RestoreSlot slot);
+// Whether a fatal signal must show the cursor again.
+void remember_cursor_hidden(bool hidden);
+
+// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT: it restores
+// what is remembered and then ends the program by the same signal.
+void install_restoring_signal_handlers();
+
+}  // namespace meldor

@@ -1,0 +1,91 @@
+#include "sources/code_txt_reader.hpp"
+
+#include "sources/bin_reader.hpp"
+#include "sources/line_stream.hpp"
+#include "sources/text_numbers.hpp"
+
+namespace meldor {
+
+namespace {
+
+constexpr std::string_view unknown_characters =
+    " Falsches Dateiformat, da unbekannte Zeichen vorhanden!";
+// Failures of files that C-Control/PLUS never writes; each ends the run
+// without a listing.
+constexpr std::string_view too_many_blanks =
+    " Falsches Dateiformat, da mehr als 32767 Token vorhanden!";
+constexpr std::string_view value_too_large =
+    " Falsches Dateiformat, da ein Wert gr\x94\xE1" "er als 32767 ist!";
+constexpr std::string_view more_values_than_blanks =
+    " Falsches Dateiformat, da mehr Werte als Leerzeichen vorhanden!";
+
+std::string count_message(std::int64_t values, std::int64_t blanks) {
+  return " Falsches Dateiformat, da nur" + number_item(values) + "von" + number_item(blanks) +
+         "Token gelesen!";
+}
+
+}  // namespace
+
+SourceResult read_code_txt_file(const InputFileName& file, FileSystem& files, Screen& screen) {
+  print_progress_text(screen, "Ich lese die CCPLUS-TXT-Datei ", file.full_name);
+
+  // The first line is read once, in pieces: its characters are checked, its
+  // blanks counted and its values kept (as many as an image can hold) in one
+  // go, and the verdicts are given afterwards in the order of their tests.
+  std::vector<std::uint8_t> values;
+  std::uint64_t value_count = 0;
+  std::uint64_t blanks = 0;
+  bool unknown_character = false;
+  bool large_value = false;
+  {
+    const auto input = files.open_file(file.host_path);
+    LineStream lines(*input);
+    if (!lines.line_available()) {
+      return end_with_failure(screen, empty_file);
+    }
+    const auto keep = [&](std::optional<std::int16_t> value) {
+      ++value_count;
+      if (!value) {
+        large_value = true;
+      } else if (values.size() < max_program_bytes) {
+        values.push_back(static_cast<std::uint8_t>(*value & 0xFF));
+      }
+      return true;
+    };
+    FieldSplitter fields;
+    lines.read_line([&](std::string_view piece) {
+      for (const char c : piece) {
+        if (c == ' ') {
+          ++blanks;
+        } else if (c < '0' || c > '9') {
+          unknown_character = true;
+          return false;
+        }
+      }
+      fields.feed(piece, keep);
+      return true;
+    });
+    fields.end_line(keep);
+  }
+
+  if (unknown_character) {
+    return end_with_failure(screen, unknown_characters);
+  }
+  if (blanks > max_program_bytes) {
+    return end_with_failure(screen, too_many_blanks);
+  }
+  if (large_value) {
+    return end_with_failure(screen, value_too_large);
+  }
+  if (value_count > blanks) {
+    return end_with_failure(screen, more_values_than_blanks);
+  }
+  if (value_count < blanks) {
+    return end_with_failure(screen, count_message(static_cast<std::int64_t>(value_count),
+                                                  static_cast<std::int64_t>(blanks)));
+  }
+  print_summary_line(screen, static_cast<std::int64_t>(blanks));
+  return ProgramImage(values.begin(), values.end());
+}
+
+}  // namespace meldor

@@ -1,0 +1,11 @@
+// The DAT file of the DOS C-Control BASIC compiler: the header line
+// CCTRL-BASIC, the length line, then code lines of decimal byte values.
+#pragma once
+
+#include "sources/source.hpp"
+
+namespace meldor {
+
+SourceResult read_dat_file(const InputFileName& file, FileSystem& files, Screen& screen);
+
+}  // namespace meldor

@@ -1,0 +1,34 @@
+#include "sources/source.hpp"
+
+#include "decoder/operands.hpp"
+
+namespace meldor {
+
+std::string number_text(std::int64_t value) {
+  std::string text(1, value < 0 ? '-' : ' ');
+  append_decimal_text(text, value < 0 ? -value : value);
+  return text;
+}
+
+std::string number_item(std::int64_t value) { return number_text(value) + ' '; }
+
+void print_progress_text(Screen& screen, std::string_view lead, const std::string& full_name) {
+  std::string text(lead);
+  text += '"';
+  text += full_name;
+  text += "\".";
+  screen.print(text);
+}
+
+void print_summary_line(Screen& screen, std::int64_t count) {
+  screen.print("\nEs wurden" + number_text(count) + " Byte CCONTROL-Code eingelesen.\n");
+}
+
+SourceResult end_with_failure(Screen& screen, std::string_view message) {
+  std::string text(message);
+  text += '\n';
+  screen.print(text);
+  return std::nullopt;
+}
+
+}  // namespace meldor

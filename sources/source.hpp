@@ -1,0 +1,48 @@
+// What every program source shares: the image it returns and the frame of
+// its screen messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.hpp"
+
+namespace meldor {
+
+// The code bytes of the tokenised program, in order.
+using ProgramImage = std::vector<std::uint8_t>;
+
+// A source's result: the complete image, or nothing when the source has
+// ended the run (its message is then on the screen).
+using SourceResult = std::optional<ProgramImage>;
+
+// The input file as the user named it and as the host found it.
+struct InputFileName {
+  std::string full_name;  // shown in every message
+  std::string host_path;  // opened
+};
+
+// A number printed as an item of its own: sign position, digits, one blank.
+std::string number_item(std::int64_t value);
+// A number joined into a text: sign position and digits.
+std::string number_text(std::int64_t value);
+
+// `lead` (which ends in a blank), the quoted file name and a full stop; no
+// line end.
+void print_progress_text(Screen& screen, std::string_view lead, const std::string& full_name);
+
+// A line end, then "Es wurden" with `count` and the rest of the summary line.
+void print_summary_line(Screen& screen, std::int64_t count);
+
+// Prints `message` (it begins with a blank) and a line end; the run ends.
+SourceResult end_with_failure(Screen& screen, std::string_view message);
+
+// The format failure shared by the readers.
+inline constexpr std::string_view wrong_format = " Falsches Dateiformat!";
+// A text file without a first line (empty, or Ctrl-Z first).
+inline constexpr std::string_view empty_file = " Falsches Dateiformat, da die Datei leer ist!";
+
+}  // namespace meldor

@@ -1,0 +1,125 @@
+// Decimal numbers in text, as the DAT and CODE.TXT files and the controller's
+// count line write them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace meldor {
+
+// Reads the number with which a text begins, one character at a time and in
+// constant memory, however long the text: leading blanks, tabs and line feeds
+// are skipped; then an optional sign, digits, optionally a decimal point and
+// further digits, optionally an exponent (E, e, D or d, an optional sign,
+// digits). The first character that cannot continue the number ends it and
+// everything behind it is ignored. Forms such as &H10 are not numbers here:
+// the files this program reads never hold them.
+class NumberScanner {
+ public:
+  void feed(char c);
+  void feed(std::string_view text);
+  // True once a character has ended the number; later ones change nothing.
+  bool ended() const { return state_ == State::ended; }
+  // The number rounded to the nearest integer, halves to the even one; 0 when
+  // no number began. Nothing when its magnitude is 10^10 or more.
+  std::optional<std::int64_t> rounded_value() const;
+
+ private:
+  enum class State { leading, sign, integer, point, fraction, exponent_letter, exponent_sign,
+                     exponent_digits, ended };
+  static constexpr int kept_digits = 12;
+  void add_digit(int digit, bool in_fraction);
+
+  State state_ = State::leading;
+  bool negative_ = false;
+  bool has_digits_ = false;
+  // Significant digits (leading zeros dropped), the first `kept_digits` of
+  // them; `dropped_nonzero_` tells whether a later one was not zero.
+  std::uint8_t digits_[kept_digits] = {};
+  int digit_count_ = 0;
+  bool dropped_nonzero_ = false;
+  // The value is 0.d1d2d3... times 10^point_, before the exponent.
+  std::int64_t point_ = 0;
+  bool exponent_negative_ = false;
+  std::int64_t exponent_ = 0;
+  bool has_exponent_digits_ = false;
+};
+
+// The value of `text` as a 16-bit signed number; nothing when the rounded
+// number lies outside -32768 to 32767.
+std::optional<std::int16_t> field_value(std::string_view text);
+
+// Cuts a line at every blank and yields the value of each field in order;
+// blanks at both ends of the line are dropped first, an empty line is one
+// empty field. Fed in pieces, in constant memory: a field's value is
+// computed as its characters arrive.
+class FieldSplitter {
+ public:
+  // `on_field` gets each field's value (nothing when out of range) and
+  // returns false to stop; feeding then does nothing more.
+  template <typename OnField>
+  bool feed(std::string_view piece, OnField&& on_field);
+  // Ends the line and yields its last field; then ready for the next line.
+  template <typename OnField>
+  bool end_line(OnField&& on_field);
+
+ private:
+  bool seen_field_ = false;      // a non-blank character has come
+  std::uint64_t blank_run_ = 0;  // blanks since the last non-blank
+  NumberScanner field_;
+  bool stopped_ = false;
+};
+
+// The values of a line whose blanks at both ends have been removed.
+std::vector<std::optional<std::int16_t>> split_fields(std::string_view line);
+
+// ---------------------------------------------------------------------------
+
+std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
+
+template <typename OnField>
+bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
+  for (const char c : piece) {
+    if (stopped_) {
+      return false;
+    }
+    if (c == ' ') {
+      if (seen_field_) {
+        ++blank_run_;
+      }
+      continue;
+    }
+    if (blank_run_ > 0) {
+      // The field before the blanks ends, and each further blank stands
+      // behind an empty field.
+      stopped_ = !on_field(to_int16(field_.rounded_value()));
+      for (std::uint64_t i = 1; i < blank_run_ && !stopped_; ++i) {
+        stopped_ = !on_field(std::optional<std::int16_t>{0});
+      }
+      blank_run_ = 0;
+      field_ = NumberScanner{};
+      if (stopped_) {
+        return false;
+      }
+    }
+    seen_field_ = true;
+    if (!field_.ended()) {
+      field_.feed(c);
+    }
+  }
+  return !stopped_;
+}
+
+template <typename OnField>
+bool FieldSplitter::end_line(OnField&& on_field) {
+  if (!stopped_) {
+    stopped_ = !on_field(to_int16(field_.rounded_value()));
+  }
+  const bool go_on = !stopped_;
+  *this = FieldSplitter{};
+  return go_on;
+}
+
+}  // namespace meldor
