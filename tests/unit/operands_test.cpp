@@ -1,0 +1,89 @@
+// Operand reads and renderings.
+#include <gtest/gtest.h>
+
+#include "decoder/operands.hpp"
+#include "fakes.hpp"
+
+namespace meldor {
+namespace {
+
+using testing::hex_bytes;
+
+TEST(Operands, NextByteReadsZeroBeyondTheEndAndStillMoves) {
+  const auto image = hex_bytes("AB");
+  Position pos = 0;
+  EXPECT_EQ(next_byte(image, pos), 0xAB);
+  EXPECT_EQ(next_byte(image, pos), 0);
+  EXPECT_EQ(pos, 2U);
+  EXPECT_EQ(next_byte(image, pos), 0);
+  EXPECT_EQ(pos, 3U);
+}
+
+TEST(Operands, AddressAndWordConstant) {
+  const struct {
+    const char* bytes;
+    const char* address;
+    const char* word;
+  } cases[] = {
+      {"01 2C", "012c", "300"},     {"00 0F", "000f", "15"},      {"00 00", "0000", "0"},
+      {"FF FF", "ffff", "-1"},      {"AB CD", "abcd", "-21555"},  {"80 00", "8000", "-32768"},
+      {"7F FF", "7fff", "32767"},   {"FF FE", "fffe", "-2"},      {"00 05", "0005", "5"},
+      {"12", "1200", "4608"},  // the low byte is beyond the end
+  };
+  for (const auto& c : cases) {
+    const auto image = hex_bytes(c.bytes);
+    Position pos = 0;
+    EXPECT_EQ(address_text(image, pos), c.address) << c.bytes;
+    EXPECT_EQ(pos, 2U);
+    pos = 0;
+    EXPECT_EQ(word_constant_text(image, pos), c.word) << c.bytes;
+    EXPECT_EQ(pos, 2U);
+  }
+}
+
+TEST(Operands, DecimalText) {
+  EXPECT_EQ(decimal_text(0), "0");
+  EXPECT_EQ(decimal_text(256), "256");
+  EXPECT_EQ(decimal_text(-32768), "-32768");
+  EXPECT_EQ(decimal_text(2147483647), "2147483647");
+  EXPECT_EQ(decimal_text(INT64_MIN), "-9223372036854775808");
+}
+
+TEST(Operands, SystemVariableNames) {
+  const char* const names[] = {"YEAR",     "MONTH",    "DAY",     "DOW",      "HOUR",
+                               "MINUTE",   "SECOND",   "TIMER",   "TICKS",    "FREQ1",
+                               "FREQ2",    "FILEFREE", "LOF",     "DBNZCTR",  "ERR",
+                               "FILEPOS",  "PCADR",    "ERRADR",  "CSTKPTR",  "GSTKPTR",
+                               "FREERAM1", "FREERAM2", "FREERAM3", "FREERAM4", "FREERAM5"};
+  for (int value = 0; value < 25; ++value) {
+    EXPECT_EQ(system_variable_name(static_cast<std::uint8_t>(value)), names[value]);
+  }
+  EXPECT_EQ(system_variable_name(25), "INTERNALVAR25");
+  EXPECT_EQ(system_variable_name(255), "INTERNALVAR255");
+}
+
+TEST(Operands, InlineText) {
+  const struct {
+    const char* bytes;
+    const char* text;
+    std::size_t read;
+  } cases[] = {
+      {"00", "0", 1},
+      {"48 69 00", "\"Hi\",0", 3},
+      {"0D 0A 00", "13,10,0", 3},
+      {"41 0D 42 00", "\"A\",13,\"B\",0", 4},
+      {"41 22 42 00", "\"A\"B\",0", 4},
+      {"20 1F 00", "\" \",31,0", 3},
+      {"41 42", "\"AB\",0", 3},  // ends one byte beyond the end of the image
+      {"7F 81 FF 00 41", "\"\x7F\x81\xFF\",0", 4},
+  };
+  for (const auto& c : cases) {
+    const auto image = hex_bytes(c.bytes);
+    Position pos = 0;
+    EXPECT_EQ(inline_text(image, pos), c.text) << c.bytes;
+    EXPECT_EQ(pos, c.read) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace meldor
