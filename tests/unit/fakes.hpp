@@ -100,10 +100,12 @@ class FakeFileSystem final : public FileSystem {
 // script of (seconds after the request, bytes) arrivals.
 class FakeClock final : public Clock {
  public:
-  double time = 1000;
+  double time = 1000;  // the time of day the upload sees
+  double elapsed = 0;  // seconds since the start, for the controller's script
   double now() override { return time; }
   void pause(double seconds) override {
     time += seconds;
+    elapsed += seconds;
     if (on_pause) on_pause();
   }
   std::function<void()> on_pause;
@@ -134,7 +136,7 @@ class FakeSerialPort final : public SerialPort {
     sent_ += bytes;
     for (const char request : bytes) {
       for (const Arrival& arrival : replies_[request]) {
-        scheduled_.push_back({clock_.now() + arrival.after, arrival.bytes});
+        scheduled_.push_back({clock_.elapsed + arrival.after, arrival.bytes});
       }
     }
   }
@@ -152,7 +154,7 @@ class FakeSerialPort final : public SerialPort {
  private:
   void arrive() {
     for (auto it = scheduled_.begin(); it != scheduled_.end();) {
-      if (it->after <= clock_.now()) {
+      if (it->after <= clock_.elapsed) {
         received_ += it->bytes;
         it = scheduled_.erase(it);
       } else {

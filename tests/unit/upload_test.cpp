@@ -1,0 +1,156 @@
+// The upload against a scripted controller, with a clock that moves only
+// when the upload pauses.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "sources/upload.hpp"
+
+namespace meldor {
+namespace {
+
+using testing::Arrival;
+using testing::FakeHost;
+
+const std::string opening =
+    "Ich hole den EEPROM-Inhalt der \x81" "ber COM2 angeschlossenen C-Control.\n"
+    "Ich verbinde mit der C-Control.";
+const std::string identified = opening + " Fertig!\nIch lese den CCONTROL-Code.\n";
+const std::string transmission_error = identified + " \x9A" "bertragungsfehler!\n";
+
+struct Upload {
+  SourceResult image;
+  std::string screen;
+  std::string sent;
+  double seconds;  // from the start to the end of the upload
+};
+
+Upload upload(const std::vector<Arrival>& identification, const std::vector<Arrival>& program,
+              std::deque<int> keys = {}) {
+  FakeHost fake;
+  fake.ports.replies['\x01'] = identification;
+  fake.ports.replies['\x03'] = program;
+  fake.keyboard.keys = std::move(keys);
+  const double start = fake.clock.time;
+  auto host = fake.host();
+  SourceResult image = upload_from_controller(2, host);
+  return {std::move(image), fake.screen.text(), fake.ports.sent, fake.clock.time - start};
+}
+
+const std::vector<Arrival> controller = {{0.05, "CCTRL-BASIC V1.1\r"}};
+
+TEST(Upload, Success) {
+  const std::string program("\x03\x00\x0a\r\n\x1a\x00\xff", 8);
+  const Upload done = upload(controller, {{0.05, "8\r"}, {0.3, program}});
+  ASSERT_TRUE(done.image);
+  EXPECT_EQ(std::string(done.image->begin(), done.image->end()), program);
+  EXPECT_EQ(done.screen, identified + "8 Byte erfolgreich empfangen.\n");
+  EXPECT_EQ(done.sent, "\x01\x03");
+}
+
+TEST(Upload, EmptyProgram) {
+  const Upload done = upload(controller, {{0.05, "0\r"}});
+  ASSERT_TRUE(done.image);
+  EXPECT_TRUE(done.image->empty());
+  EXPECT_EQ(done.screen, identified + "0 Byte erfolgreich empfangen.\n");
+}
+
+TEST(Upload, IdentificationReplies) {
+  const struct {
+    std::vector<Arrival> reply;
+    bool accepted;
+  } cases[] = {
+      {{{0.05, "CCTRL-BASIC\r"}}, true},
+      {{{0.05, "CCTRL-BASIC 1.0\r"}}, true},
+      {{{0.05, "CCTRL-BASIC"}, {0.5, " 1.0\r"}}, true},  // a gap shorter than the limit
+      {{}, false},
+      {{{0.05, "CCTRL-BASIC"}}, false},
+      {{{0.05, "CCTRL-BASIC\r\n"}}, false},
+      {{{0.05, "CCTRL-BASI\r"}}, false},
+      {{{0.05, "cctrl-basic\r"}}, false},
+      {{{0.05, "CCTRL-BASIC"}, {1.2, "\r"}}, false},  // the gap ends the reply
+  };
+  for (const auto& c : cases) {
+    const Upload done = upload(c.reply, {{0.05, "0\r"}});
+    EXPECT_EQ(done.image.has_value(), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(done.screen, opening + " Antwortet nicht!\n");
+      EXPECT_EQ(done.sent, "\x01");
+    }
+  }
+}
+
+TEST(Upload, NoAnswerAfterSomewhatMoreThanTheSilenceLimit) {
+  const Upload done = upload({}, {});
+  EXPECT_EQ(done.screen, opening + " Antwortet nicht!\n");
+  EXPECT_GT(done.seconds, 0.75);
+  EXPECT_LT(done.seconds, 0.95);
+}
+
+TEST(Upload, ProgramReplies) {
+  const struct {
+    std::string reply;
+    bool accepted;
+  } cases[] = {
+      {"3\rabc", true},
+      {"3\rab", false},
+      {"3\rabcd", false},
+      {"03\rabc", false},
+      {"+3\rabc", false},
+      {" 3\rabc", false},
+      {"3.0\rabc", false},
+      {"3 \rabc", false},
+      {"3\nabc", false},
+      {"", false},
+      {"\r", false},
+      {"x\r", false},
+      {"-1\r", false},
+      {"2147483648\rab", false},
+      {"99999999999999999999\r", false},
+      {"3e0\rabc", false},
+  };
+  for (const auto& c : cases) {
+    const Upload done = upload(controller, {{0.05, c.reply}});
+    EXPECT_EQ(done.image.has_value(), c.accepted) << c.reply;
+    if (!c.accepted) {
+      EXPECT_EQ(done.screen, transmission_error) << c.reply;
+    }
+  }
+}
+
+TEST(ProgramReply, CountLine) {
+  EXPECT_EQ(program_bytes_of_reply("0\r"), std::string());
+  EXPECT_EQ(program_bytes_of_reply("2\r\r\n"), std::string("\r\n"));
+  EXPECT_EQ(program_bytes_of_reply("10\r0123456789"), std::string("0123456789"));
+  EXPECT_EQ(program_bytes_of_reply("2.4\rab"), std::nullopt);
+}
+
+TEST(Upload, EscEndsTheRunAndOtherKeysAreDropped) {
+  const Upload esc = upload({{5, "late"}}, {}, {27});
+  EXPECT_EQ(esc.image, std::nullopt);
+  EXPECT_EQ(esc.screen, opening + "<show><hide>**BREAK**\n");
+  EXPECT_LT(esc.seconds, 0.15);  // at the first poll
+
+  const Upload other = upload(controller, {{0.05, "0\r"}}, {'x', 256});
+  ASSERT_TRUE(other.image);
+  EXPECT_EQ(other.screen, opening + "<show><hide><show><hide> Fertig!\n"
+                                    "Ich lese den CCONTROL-Code.\n"
+                                    "0 Byte erfolgreich empfangen.\n");
+}
+
+// A clock of the time of day that passes midnight while the reply arrives.
+TEST(Upload, ReplyArrivingAtMidnight) {
+  FakeHost fake;
+  fake.clock.time = 86399.9;
+  fake.clock.on_pause = [&fake] {
+    if (fake.clock.time >= 86400) fake.clock.time -= 86400;
+  };
+  fake.ports.replies['\x01'] = {{0.05, "CCTRL-BASIC\r"}};
+  fake.ports.replies['\x03'] = {{0.05, "4\r"}, {0.4, "ab"}, {0.8, "cd"}};
+  auto host = fake.host();
+  const SourceResult image = upload_from_controller(2, host);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::string(image->begin(), image->end()), "abcd");
+}
+
+}  // namespace
+}  // namespace meldor
