@@ -25,7 +25,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$work" "$out"' EXIT
 
 if [ -d "$case_dir/files" ]; then
-  cp -R "$case_dir/files/." "$work/"
+  cp -RL "$case_dir/files/." "$work/"
 fi
 while IFS= read -r -d '' hex; do
   bytes=$(tr -d ' \n\r\t' <"$hex" | sed 's/\(..\)/\\x\1/g')
