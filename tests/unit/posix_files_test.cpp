@@ -1,0 +1,105 @@
+// The DOS-style name search on a real POSIX file system.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/posix/files.hpp"
+
+namespace meldor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("meldor-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    old_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+  static void make_file(const fs::path& path, const std::string& bytes = "x") {
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::optional<std::string> find(const std::string& name) {
+    return find_regular_file(name);
+  }
+  fs::path root_;
+  fs::path old_;
+};
+
+TEST_F(PosixFiles, ExactMatchWinsOverOtherCases) {
+  make_file("Prog.DAT");
+  make_file("PROG.DAT");
+  EXPECT_EQ(find("PROG.DAT"), "PROG.DAT");
+  EXPECT_EQ(find("Prog.DAT"), "Prog.DAT");
+}
+
+TEST_F(PosixFiles, CaseOfAsciiLettersIsIgnoredFirstInByteOrderWins) {
+  make_file("pROG.DAT");
+  make_file("Prog.dat");
+  EXPECT_EQ(find("prog.DAT"), "Prog.dat");
+  make_file("Work/Sub/code.txt");
+  EXPECT_EQ(find("WORK/sub/CODE.TXT"), "Work/Sub/code.txt");
+  EXPECT_EQ(find("./work/../WORK/SUB/Code.Txt"), "./Work/../Work/Sub/code.txt");
+  EXPECT_EQ(find((root_ / "WORK/SUB/CODE.TXT").string()), (root_ / "Work/Sub/code.txt").string());
+}
+
+TEST_F(PosixFiles, OnlyRegularFilesAndLinksToThemMatch) {
+  fs::create_directories("DIR.DAT");
+  EXPECT_EQ(find("DIR.DAT"), std::nullopt);
+  EXPECT_EQ(find("dir.dat"), std::nullopt);
+  make_file("real.dat");
+  fs::create_symlink("real.dat", "LINK.DAT");
+  fs::create_directory_symlink("DIR.DAT", "DIRLINK.DAT");
+  EXPECT_EQ(find("link.dat"), "LINK.DAT");
+  EXPECT_EQ(find("DIRLINK.DAT"), std::nullopt);
+  make_file(".DAT");
+  EXPECT_EQ(find(".DAT"), ".DAT");
+  make_file("file");
+  EXPECT_EQ(find("file/x.dat"), std::nullopt);
+  EXPECT_EQ(find("missing/x.dat"), std::nullopt);
+  EXPECT_EQ(find(""), std::nullopt);
+  EXPECT_EQ(find("/"), std::nullopt);
+}
+
+TEST_F(PosixFiles, WildcardsAreOrdinaryCharacters) {
+  make_file("PROG.DAT");
+  EXPECT_EQ(find("P*.DAT"), std::nullopt);
+  EXPECT_EQ(find("PROG.?AT"), std::nullopt);
+  make_file("A*B.DAT");
+  EXPECT_EQ(find("a*b.dat"), "A*B.DAT");
+}
+
+TEST_F(PosixFiles, LoneDotNamesTheFileWithoutExtension) {
+  make_file("PROG");
+  EXPECT_EQ(find("PROG."), "PROG");
+  EXPECT_EQ(find("prog."), "PROG");
+  make_file("PROG.");
+  EXPECT_EQ(find("PROG."), "PROG.");
+  EXPECT_EQ(find("OTHER."), std::nullopt);
+}
+
+TEST_F(PosixFiles, OpenAndLengthReportTheSystemsError) {
+  PosixFileSystem files;
+  make_file("four", "1234");
+  EXPECT_EQ(files.file_length("four"), 4U);
+  try {
+    files.open_file("nothing-here");
+    FAIL() << "no failure";
+  } catch (const HostFailure& failure) {
+    EXPECT_STREQ(failure.what(), "nothing-here: No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace meldor
