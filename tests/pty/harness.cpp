@@ -1,0 +1,238 @@
+#include "harness.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace meldor::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+  }
+  return bytes;
+}
+
+void drain(int fd, std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) return;
+    into.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+struct Sending {
+  Clock::time_point start;  // when the first byte is due
+  std::string bytes;
+  double rate;
+  std::size_t sent = 0;
+  bool program_reply;
+};
+
+}  // namespace
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+Outcome run_session(const std::string& program, const Session& session) {
+  namespace fs = std::filesystem;
+  char folder_template[] = "/tmp/meldor-pty-XXXXXX";
+  check(::mkdtemp(folder_template) != nullptr, "mkdtemp");
+  const fs::path folder(folder_template);
+
+  for (const auto& [name, bytes] : session.files) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+
+  int port_master = -1;
+  int port_slave = -1;
+  check(::openpty(&port_master, &port_slave, nullptr, nullptr, nullptr) == 0, "openpty");
+  fs::create_symlink(::ptsname(port_master), folder / "COM1");
+  ::fcntl(port_master, F_SETFL, O_NONBLOCK);
+  int holder = -1;
+  if (session.port_in_use) {
+    holder = ::open((folder / "COM1").c_str(), O_RDWR | O_NOCTTY);
+    check(holder >= 0 && ::flock(holder, LOCK_EX) == 0, "lock the port");
+  }
+
+  int term_master = -1;
+  int term_slave = -1;
+  if (session.terminal) {
+    check(::openpty(&term_master, &term_slave, nullptr, nullptr, nullptr) == 0, "openpty");
+    termios settings{};
+    ::tcgetattr(term_slave, &settings);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // what is written is what is read
+    ::tcsetattr(term_slave, TCSANOW, &settings);
+    ::fcntl(term_master, F_SETFL, O_NONBLOCK);
+  }
+
+  Outcome outcome;
+  if (session.terminal) ::tcgetattr(term_slave, &outcome.terminal_before);
+  ::tcgetattr(port_slave, &outcome.port_before);
+
+  const pid_t child = ::fork();
+  check(child >= 0, "fork");
+  if (child == 0) {
+    ::chdir(folder.c_str());
+    ::setsid();
+    const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (session.terminal) {
+      ::ioctl(term_slave, TIOCSCTTY, 0);
+      ::dup2(term_slave, 0);
+      ::dup2(term_slave, 2);
+      ::dup2(session.listing_on_terminal ? term_slave : out, 1);
+    } else {
+      ::dup2(null, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+    }
+    for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), session.arguments.begin(), session.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string locale = "LC_ALL=" + session.locale;
+    char* envp[] = {const_cast<char*>(locale.c_str()), nullptr};
+    ::execve(program.c_str(), argv.data(), envp);
+    ::_exit(126);
+  }
+
+  const Clock::time_point started = Clock::now();
+  std::optional<Clock::time_point> first_request;
+  Clock::time_point last_reply_byte = started;
+  std::vector<Sending> sending;
+  std::vector<bool> typed(session.typing.size(), false);
+  std::size_t program_bytes_sent = 0;
+  bool hung_up = false;
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (seconds_since(started) > session.time_limit) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    pollfd watch[2] = {{hung_up ? -1 : port_master, POLLIN, 0}, {term_master, POLLIN, 0}};
+    ::poll(watch, 2, 2);
+    if (!hung_up) {
+      std::string requests;
+      drain(port_master, requests);
+      for (const char request : requests) {
+        if (!first_request) first_request = Clock::now();
+        outcome.requests += request;
+        const auto reply = session.replies.find(request);
+        if (reply != session.replies.end()) {
+          sending.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(reply->second.delay)),
+                             reply->second.bytes, reply->second.bytes_per_second, 0,
+                             request == '\x03'});
+        }
+      }
+      for (Sending& s : sending) {
+        if (Clock::now() < s.start || s.sent == s.bytes.size()) continue;
+        std::size_t due = s.bytes.size();
+        if (s.rate > 0) {
+          due = std::min(due, static_cast<std::size_t>(seconds_since(s.start) * s.rate) + 1);
+        }
+        if (s.program_reply && session.hang_up_after >= 0) {
+          due = std::min(due, static_cast<std::size_t>(session.hang_up_after));
+        }
+        if (due > s.sent) {
+          const ssize_t written = ::write(port_master, s.bytes.data() + s.sent, due - s.sent);
+          if (written > 0) {
+            s.sent += static_cast<std::size_t>(written);
+            if (s.program_reply) program_bytes_sent += static_cast<std::size_t>(written);
+            last_reply_byte = Clock::now();
+          }
+        }
+        if (s.program_reply && session.hang_up_after >= 0 &&
+            program_bytes_sent >= static_cast<std::size_t>(session.hang_up_after)) {
+          ::close(port_master);
+          ::close(port_slave);
+          if (holder >= 0) ::close(holder);
+          port_master = port_slave = holder = -1;
+          hung_up = true;
+          break;
+        }
+      }
+    }
+    if (session.terminal) {
+      drain(term_master, outcome.screen);
+      for (std::size_t i = 0; i < session.typing.size(); ++i) {
+        if (!typed[i] && first_request &&
+            std::chrono::duration<double>(Clock::now() - *first_request).count() >=
+                session.typing[i].at) {
+          [[maybe_unused]] const ssize_t w =
+              ::write(term_master, session.typing[i].bytes.data(), session.typing[i].bytes.size());
+          typed[i] = true;
+        }
+      }
+    }
+  }
+  const Clock::time_point ended = Clock::now();
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (first_request) {
+    outcome.first_request_to_exit = std::chrono::duration<double>(ended - *first_request).count();
+  }
+  outcome.last_reply_byte_to_exit = std::chrono::duration<double>(ended - last_reply_byte).count();
+
+  if (session.terminal) {
+    drain(term_master, outcome.screen);
+    ::tcgetattr(term_slave, &outcome.terminal_after);
+    ::close(term_master);
+    ::close(term_slave);
+  } else {
+    outcome.screen = read_file(folder / "screen");
+  }
+  if (!session.listing_on_terminal) outcome.listing = read_file(folder / "stdout");
+  if (port_slave >= 0) {
+    ::tcgetattr(port_slave, &outcome.port_after);
+    ::close(port_slave);
+  }
+  if (port_master >= 0) ::close(port_master);
+  if (holder >= 0) ::close(holder);
+  fs::remove_all(folder);
+  return outcome;
+}
+
+}  // namespace meldor::testing

@@ -1,0 +1,64 @@
+// Runs the program with its serial port and, if asked, its terminal on
+// pseudo-terminals that the test creates, and plays the controller on the
+// other side of the line.
+#pragma once
+
+#include <map>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+namespace meldor::testing {
+
+// Bytes the controller sends after a request: `delay` seconds after the
+// request came, then paced at `bytes_per_second` (0: all at once).
+struct Reply {
+  double delay = 0.05;
+  std::string bytes;
+  double bytes_per_second = 0;
+};
+
+// Bytes typed on the terminal `at` seconds after the first request came.
+struct Typing {
+  double at;
+  std::string bytes;
+};
+
+struct Session {
+  std::vector<std::string> arguments = {"1"};
+  std::map<char, Reply> replies;  // by request byte
+  std::vector<Typing> typing;
+  // The controller side goes away after sending this many bytes of the
+  // program reply (negative: never).
+  long hang_up_after = -1;
+  // Standard input and the screen on a terminal (otherwise /dev/null and a
+  // file); with `listing_on_terminal` standard output too.
+  bool terminal = false;
+  bool listing_on_terminal = false;
+  // Another program holds the port.
+  bool port_in_use = false;
+  std::string locale = "C";
+  std::map<std::string, std::string> files;  // put into the program's folder
+  double time_limit = 20;
+};
+
+struct Outcome {
+  std::string listing;       // standard output, when not on the terminal
+  std::string screen;        // standard error or all the terminal showed
+  std::string requests;      // bytes the program sent to the controller
+  int status = -1;           // exit status, or 128 + signal
+  double first_request_to_exit = 0;  // seconds
+  double last_reply_byte_to_exit = 0;
+  termios terminal_before{};
+  termios terminal_after{};
+  termios port_before{};
+  termios port_after{};
+};
+
+// Runs `program` (a build whose COM ports are ./COM1 to ./COM4) in a fresh
+// folder where ./COM1 leads to the controller's pseudo-terminal.
+Outcome run_session(const std::string& program, const Session& session);
+
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace meldor::testing

@@ -1,0 +1,216 @@
+// The upload end to end: the built program on a pseudo-terminal, a
+// controller played on the other side of the line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "harness.hpp"
+
+namespace meldor::testing {
+namespace {
+
+const std::string banner =
+    "\nTarvix-Disassembler V2.00 QZ\n"
+    "Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\n\n";
+const std::string asking =
+    "Ich hole den EEPROM-Inhalt der \x81" "ber COM1 angeschlossenen C-Control.\n"
+    "Ich verbinde mit der C-Control.";
+const std::string identified = asking + " Fertig!\nIch lese den CCONTROL-Code.\n";
+const std::string transmission_error = banner + identified + " \x9A" "bertragungsfehler!\n";
+
+constexpr double line_speed = 960;  // bytes per second at 9600 baud
+
+Reply identification() { return {0.05, "CCTRL-BASIC 1.1\r", 0}; }
+
+Reply program_reply(const std::string& program, double rate = line_speed) {
+  return {0.05, std::to_string(program.size()) + "\r" + program, rate};
+}
+
+Session upload_of(const std::string& program, double rate = line_speed) {
+  Session session;
+  session.replies['\x01'] = identification();
+  session.replies['\x03'] = program_reply(program, rate);
+  return session;
+}
+
+// A program of `size` bytes with every token kind and operand, with CR, LF,
+// Ctrl-Z, XON, XOFF and zero bytes among them.
+std::string program_with_every_token(std::size_t size) {
+  static constexpr char bytes[] =
+      "\x03\x01\x2c\x04\x00\x0a\x05\x1f\xa0\x08\x01\x01\x09\x05\x0a\x00\x0b\x0d\x0c\x10\x07\x11"
+      "\x13\x14\xff\xfe\x16\x17\x1a\x0b\x1b\x00\x0f\x1c\x06\x1d\x19\x1f\x48\x0d\x0a\x1a\x81\x00"
+      "\x24\xff\x26\x27\x28\x33\x3c\x41\x43\x44\x0a\x45\x0b\x46\x01\x46\x09\x47\x48\x05\x49\x00"
+      "\x00\x49\xab\xcd\x4a\x03\x01\x2c\x4b\x01\x00\x0a\x4c\x01\x00\x0a\x4d\x01\x00\x0a\x4e\x01"
+      "\x00\x4f\x04\x50\x07\x51\x00\x52\x01\x53\x02\x54\x55\xff\x56\x57\x58\x12\x34\x59\x06\x59"
+      "\x07\x48\x69\x00\x59\x08\x5a\xfe\x06\x07\x00\xff";
+  const std::string piece(bytes, sizeof bytes - 1);
+  std::string program;
+  while (program.size() < size) program += piece;
+  program.resize(size);
+  return program;
+}
+
+// The listing of `program` when read from a binary file by the same build.
+std::string listing_from_file(const std::string& program) {
+  Session session;
+  session.arguments = {"PROG.BIN"};
+  session.files["PROG.BIN"] = std::string(4, '\0') + program;
+  const std::string listing = run_session(MELDOR_TEST_PORTS_PROGRAM, session).listing;
+  EXPECT_FALSE(program.empty() == listing.empty());
+  return listing;
+}
+
+TEST(UploadEndToEnd, RealSizedProgram) {
+  const std::string program = program_with_every_token(3000);
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(program));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.requests, "\x01\x03");
+  EXPECT_EQ(outcome.screen,
+            banner + identified + "3000 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.listing, listing_from_file(program));
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+TEST(UploadEndToEnd, EmptyProgram) {
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(""));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen, banner + identified + "0 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.listing, "");
+}
+
+TEST(UploadEndToEnd, NoAnswer) {
+  Session session;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.requests, "\x01");
+  EXPECT_EQ(outcome.screen, banner + asking + " Antwortet nicht!\n");
+  EXPECT_GT(outcome.first_request_to_exit, 0.75);
+  EXPECT_LT(outcome.first_request_to_exit, 1.5);
+}
+
+TEST(UploadEndToEnd, IdentificationWithoutCarriageReturnOrWithLineFeedAfterIt) {
+  for (const char* reply : {"CCTRL-BASIC 1.1", "CCTRL-BASIC 1.1\r\n"}) {
+    Session session;
+    session.replies['\x01'] = {0.05, reply, 0};
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.screen, banner + asking + " Antwortet nicht!\n") << reply;
+  }
+}
+
+TEST(UploadEndToEnd, BrokenProgramReplies) {
+  for (const char* reply : {"03\rabc", "3\rab", "3\rabcd"}) {
+    Session session;
+    session.replies['\x01'] = identification();
+    session.replies['\x03'] = {0.05, reply, 0};
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.screen, transmission_error) << reply;
+    EXPECT_EQ(outcome.listing, "");
+  }
+}
+
+TEST(UploadEndToEnd, ControlBytesPassUnchanged) {
+  const std::string program("\x1f\x0d\x0a\x1a\x11\x13\x00\x14\x11\x13\x1f\x7f\x80\xff\x00\xff", 16);
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(program, 0));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen, banner + identified + "16 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.listing, listing_from_file(program));
+}
+
+TEST(UploadEndToEnd, PortVanishesInTheMiddleOfTheReply) {
+  Session session = upload_of(program_with_every_token(500));
+  session.hang_up_after = 100;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.screen, banner + identified.substr(0, identified.size() - 1) +
+                                "\nmeldor: ./COM1: Input/output error\n");
+  EXPECT_EQ(outcome.listing, "");
+}
+
+TEST(UploadEndToEnd, PortInUse) {
+  Session session = upload_of("");
+  session.port_in_use = true;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.requests, "");
+  EXPECT_EQ(outcome.screen, banner +
+                                "Ich hole den EEPROM-Inhalt der \x81" "ber COM1 angeschlossenen "
+                                "C-Control.\nmeldor: ./COM1: wird von einem anderen Programm "
+                                "benutzt\n");
+}
+
+// --- on a terminal: keys, Ctrl-C, and what is left behind ----------------------
+
+constexpr char show_cursor[] = "\x1b[?25h";
+constexpr char hide_cursor[] = "\x1b[?25l";
+
+Session on_terminal(Session session) {
+  session.terminal = true;
+  return session;
+}
+
+TEST(UploadOnTerminal, EscEndsTheRunWithBreak) {
+  Session session = on_terminal(Session{});
+  session.replies['\x01'] = {5, "too late", 0};
+  session.typing = {{0.3, "\x1b"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen, banner + asking + show_cursor + hide_cursor + "**BREAK**\n" +
+                                show_cursor);
+  EXPECT_LT(outcome.first_request_to_exit, 0.75);
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+TEST(UploadOnTerminal, OtherKeysAndCursorKeysAreDropped) {
+  Session session = on_terminal(upload_of(program_with_every_token(200)));
+  session.typing = {{0.02, "x"}, {0.3, "\x1b[A"}, {0.6, "\x1bOP"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string key = std::string(show_cursor) + hide_cursor;
+  EXPECT_EQ(outcome.screen, banner + asking + key + key + key +
+                                " Fertig!\nIch lese den CCONTROL-Code.\n"
+                                "200 Byte erfolgreich empfangen.\n\nProgrammende.\n" +
+                                show_cursor);
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+}
+
+TEST(UploadOnTerminal, CtrlCEndsTheRunAndRestoresTerminalAndPort) {
+  Session session = on_terminal(upload_of(program_with_every_token(2000)));
+  session.typing = {{0.2, "x"}, {1.5, "\x03"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 128 + SIGINT);
+  EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - 6), show_cursor);
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+TEST(UploadOnTerminal, TerminalUntouchedAfterNoAnswer) {
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, on_terminal(Session{}));
+  EXPECT_EQ(outcome.screen, banner + asking + " Antwortet nicht!\n");
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+}
+
+// --- a listing shown on the terminal ---------------------------------------------
+
+TEST(ListingOnTerminal, EmptyLineBeforeTheEndAndUtf8Texts) {
+  Session session;
+  session.terminal = true;
+  session.listing_on_terminal = true;
+  session.locale = "C.UTF-8";
+  session.arguments = {"P.BIN"};
+  session.files["P.BIN"] = std::string("\0\0\0\0\x1f\x84\x00\x00", 8);
+  const Outcome outcome = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string end =
+      "Es wurden 4 Byte CCONTROL-Code eingelesen.\n\n"
+      "0004: 1f 84 00    PRINT \"\xC3\xA4\",0\r\n"
+      "0007: 00          NOP\r\n"
+      "\nProgrammende.\n";
+  ASSERT_GE(outcome.screen.size(), end.size());
+  EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - end.size()), end);
+}
+
+}  // namespace
+}  // namespace meldor::testing
