@@ -56,7 +56,7 @@ std::string listing_from_file(const std::string& program) {
   session.arguments = {"PROG.BIN"};
   session.files["PROG.BIN"] = std::string(4, '\0') + program;
   const std::string listing = run_session(MELDOR_TEST_PORTS_PROGRAM, session).listing;
-  EXPECT_FALSE(program.empty() == listing.empty());
+  EXPECT_EQ(program.empty(), listing.empty());
   return listing;
 }
 
