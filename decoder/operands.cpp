@@ -92,7 +92,10 @@ std::string address_text(ImageView image, Position& pos) {
 
 void append_word_constant_text(std::string& out, ImageView image, Position& pos) {
   const unsigned stored = next_word(image, pos);
-  const std::int64_t value = stored < 32768U ? stored : std::int64_t{stored} - 65536;
+  std::int64_t value = stored;
+  if (stored >= 32768U) {
+    value -= 65536;  // two's complement
+  }
   append_decimal_text(out, value);
 }
 

@@ -39,7 +39,7 @@ class ListingOutput {
   virtual ~ListingOutput() = default;
   virtual void write(std::string_view bytes) = 0;
   // True when standard output is the console.
-  virtual bool is_console() const = 0;
+  [[nodiscard]] virtual bool is_console() const = 0;
 };
 
 // A file open for reading.

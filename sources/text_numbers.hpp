@@ -21,10 +21,10 @@ class NumberScanner {
   void feed(char c);
   void feed(std::string_view text);
   // True once a character has ended the number; later ones change nothing.
-  bool ended() const { return state_ == State::ended; }
+  [[nodiscard]] bool ended() const { return state_ == State::ended; }
   // The number rounded to the nearest integer, halves to the even one; 0 when
   // no number began. Nothing when its magnitude is 10^10 or more.
-  std::optional<std::int64_t> rounded_value() const;
+  [[nodiscard]] std::optional<std::int64_t> rounded_value() const;
 
  private:
   enum class State { leading, sign, integer, point, fraction, exponent_letter, exponent_sign,

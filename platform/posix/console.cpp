@@ -13,7 +13,7 @@ namespace meldor {
 
 namespace {
 
-constexpr std::size_t listing_buffer_size = 64 * 1024;
+constexpr std::size_t listing_buffer_size = std::size_t{64} * 1024;
 
 // Writes all of `bytes` to `fd`; false with errno set on failure.
 bool write_all(int fd, std::string_view bytes) {
@@ -29,6 +29,9 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+// A screen that cannot be written to has nobody to tell; the run goes on.
+void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 }  // namespace
 
@@ -81,11 +84,6 @@ PosixScreen::PosixScreen(PosixListingOutput& listing, bool utf8_locale)
     : listing_(listing), terminal_(::isatty(STDERR_FILENO) == 1), convert_(utf8_locale) {}
 
 PosixScreen::~PosixScreen() { restore_cursor(); }
-
-void PosixScreen::write_raw(std::string_view bytes) {
-  // A screen that cannot be written to has nobody to tell; the run goes on.
-  write_all(STDERR_FILENO, bytes);
-}
 
 void PosixScreen::print(std::string_view text) {
   if (text.empty()) {

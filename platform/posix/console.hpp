@@ -14,7 +14,7 @@ class PosixListingOutput final : public ListingOutput {
   explicit PosixListingOutput(bool utf8_locale);
   ~PosixListingOutput() override;
   void write(std::string_view bytes) override;
-  bool is_console() const override { return console_; }
+  [[nodiscard]] bool is_console() const override { return console_; }
   // Writes out what is buffered; HostFailure when standard output fails.
   void flush();
 
@@ -38,13 +38,11 @@ class PosixScreen final : public Screen {
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;
   // Whether the last text ended a line (or nothing was printed yet).
-  bool at_line_start() const { return at_line_start_; }
+  [[nodiscard]] bool at_line_start() const { return at_line_start_; }
   // Shows the cursor again if the program hid it.
   void restore_cursor();
 
  private:
-  void write_raw(std::string_view bytes);
-
   PosixListingOutput& listing_;
   bool terminal_;
   bool convert_;

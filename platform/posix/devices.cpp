@@ -32,9 +32,8 @@ namespace {
 constexpr int escape = 27;
 constexpr int sequence_key = 256;
 
-HostFailure system_failure(const std::string& what) {
-  return HostFailure(what + ": " + std::strerror(errno));
-}
+// `path` and the system's error text for the last failure.
+std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 }  // namespace
 
@@ -42,7 +41,7 @@ HostFailure system_failure(const std::string& what) {
 
 std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
   if (bytes.empty()) {
-    return {0, 0};
+    return {};
   }
   const auto first = static_cast<unsigned char>(bytes[0]);
   if (first != escape) {
@@ -154,21 +153,20 @@ class PosixSerialPort final : public SerialPort {
   explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      throw system_failure(path_);
+      throw HostFailure(failure_text(path_));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const bool in_use = errno == EWOULDBLOCK;
-      const HostFailure failure =
-          in_use ? HostFailure(path_ + ": wird von einem anderen Programm benutzt")
-                 : system_failure(path_);
+      const std::string text = errno == EWOULDBLOCK
+                                   ? path_ + ": wird von einem anderen Programm benutzt"
+                                   : failure_text(path_);
       ::close(fd_);
-      throw failure;
+      throw HostFailure(text);
     }
     ::ioctl(fd_, TIOCEXCL);
     if (::tcgetattr(fd_, &saved_) != 0) {
-      const HostFailure failure = system_failure(path_);
+      const std::string text = failure_text(path_);
       ::close(fd_);
-      throw failure;
+      throw HostFailure(text);
     }
     termios line = saved_;
     ::cfmakeraw(&line);
@@ -181,9 +179,9 @@ class PosixSerialPort final : public SerialPort {
     ::cfsetospeed(&line, B9600);
     remember_terminal_settings(RestoreSlot::serial_port, fd_, saved_);
     if (::tcsetattr(fd_, TCSANOW, &line) != 0) {
-      const HostFailure failure = system_failure(path_);
+      const std::string text = failure_text(path_);
       close_port();
-      throw failure;
+      throw HostFailure(text);
     }
     // A device without modem lines (a pseudo-terminal) refuses this.
     const int lines = TIOCM_DTR | TIOCM_RTS;
@@ -206,14 +204,14 @@ class PosixSerialPort final : public SerialPort {
         ::poll(&watch, 1, 10);
         continue;
       }
-      throw system_failure(path_);
+      throw HostFailure(failure_text(path_));
     }
   }
 
   std::size_t bytes_waiting() override {
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
-      throw system_failure(path_);
+      throw HostFailure(failure_text(path_));
     }
     if (waiting == 0) {
       // A port that has gone away (an unplugged adapter, a closed
@@ -221,7 +219,7 @@ class PosixSerialPort final : public SerialPort {
       pollfd watch{fd_, POLLIN, 0};
       if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         errno = EIO;
-        throw system_failure(path_);
+        throw HostFailure(failure_text(path_));
       }
     }
     return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
@@ -237,7 +235,7 @@ class PosixSerialPort final : public SerialPort {
       } else if (got == 0 || errno == EAGAIN) {
         break;
       } else if (errno != EINTR) {
-        throw system_failure(path_);
+        throw HostFailure(failure_text(path_));
       }
     }
     bytes.resize(done);

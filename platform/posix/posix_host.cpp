@@ -12,7 +12,8 @@ PosixHost::PosixHost()
       listing_(utf8_),
       screen_(listing_, utf8_),
       host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {
-  std::signal(SIGPIPE, SIG_IGN);
+  // A listing into a pipe whose reader has gone then ends with a message.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   install_restoring_signal_handlers();
 }
 

@@ -29,8 +29,8 @@ extern "C" void restore_and_end(int signal_number) {
     constexpr char show[] = "\x1b[?25h";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, show, sizeof show - 1);
   }
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+  static_cast<void>(::signal(signal_number, SIG_DFL));
+  static_cast<void>(::raise(signal_number));
 }
 
 }  // namespace
