@@ -3,109 +3,111 @@
 #include <algorithm>
 
 #include "decoder/instruction_table.hpp"
+#include "decoder/tokens_0_39.hpp"
+#include "decoder/tokens_40_255.hpp"
 
 namespace meldor {
 
 namespace {
 
-// Fills the table from the rows of both halves; values without a row keep an
-// empty text.
-std::array<TokenEntry, 256> build_instruction_table() {
-  std::array<TokenEntry, 256> table{};
-  for (const auto half : {token_rows_0_to_39(), token_rows_40_to_255()}) {
+struct InstructionTable {
+  std::array<TokenEntry, 256> tokens{};
+  std::array<CompiledSubCodes, 3> sub_codes{};
+};
+
+constexpr InstructionTable build_instruction_table() {
+  InstructionTable table;
+  std::uint8_t sub_code_tables = 0;
+  for (const auto& half : {std::span<const TokenRow>(token_rows_0_to_39),
+                           std::span<const TokenRow>(token_rows_40_to_255)}) {
     for (const TokenRow& row : half) {
-      table[row.token] = TokenEntry{row.text, row.sub_codes};
+      TokenEntry& entry = table.tokens.at(row.token);
+      entry = TokenEntry{compile_text(row.text), 0, true};
+      if (row.sub_codes != nullptr) {
+        entry.sub_codes = sub_code_tables;
+        table.sub_codes.at(sub_code_tables++) = CompiledSubCodes(*row.sub_codes);
+      }
     }
   }
   return table;
 }
 
-void render_template(std::string& out, std::string_view text, const SubCodeTable* sub_codes,
-                     ImageView image, Position& pos) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    switch (text[++i]) {
-      case 'a':
+constexpr InstructionTable instruction_table = build_instruction_table();
+
+void render(TextBuffer& out, const CompiledText& text, const CompiledSubCodes& sub_codes,
+            ImageView image, Position& pos) {
+  for (std::size_t i = 0; i < text.count; ++i) {
+    const CompiledText::Step& step = text.steps[i];
+    step.piece.append_to(out);
+    switch (step.operand) {
+      case Operand::none:
+        break;
+      case Operand::address:
         append_address_text(out, image, pos);
         break;
-      case 'A': {
+      case Operand::address_or_off: {
         const std::size_t mark = out.size();
         if (append_address_text(out, image, pos) == 0) {
-          out.resize(mark);
+          out.truncate(mark);
           out += "OFF";
         }
         break;
       }
-      case 'i':
+      case Operand::index:
         append_decimal_text(out, next_byte(image, pos) + 1);
         break;
-      case 'n':
+      case Operand::immediate:
         append_decimal_text(out, next_byte(image, pos));
         break;
-      case 'w':
+      case Operand::word_constant:
         append_word_constant_text(out, image, pos);
         break;
-      case 'v':
+      case Operand::system_variable:
         append_system_variable_name(out, next_byte(image, pos));
         break;
-      case 'o':
+      case Operand::on_off:
         out += next_byte(image, pos) != 0 ? "ON" : "OFF";
         break;
-      case 't':
+      case Operand::inline_text:
         append_inline_text(out, image, pos);
         break;
-      case 's': {
+      case Operand::sub_code: {
         const std::uint8_t sub_code = next_byte(image, pos);
-        const auto& rows = sub_codes->rows;
-        const auto row = std::find_if(rows.begin(), rows.end(), [sub_code](const SubCodeRow& r) {
-          return r.sub_code == sub_code;
-        });
-        if (row != rows.end()) {
-          render_template(out, row->text, nullptr, image, pos);
+        const std::uint8_t row = sub_codes.row_of[sub_code];
+        if (row != CompiledSubCodes::no_row) {
+          render(out, sub_codes.rows[row], sub_codes, image, pos);
         } else {
-          out += sub_codes->fallback;
+          out += sub_codes.fallback;
           out += ' ';
           append_decimal_text(out, sub_code);
         }
         break;
       }
-      default:
-        out += '%';
-        out += text[i];
-        break;
     }
   }
 }
 
 }  // namespace
 
-const std::array<TokenEntry, 256>& instruction_table() {
-  static const std::array<TokenEntry, 256> table = build_instruction_table();
-  return table;
-}
-
-bool append_decoded_token(std::string& out, ImageView image, Position& pos) {
+bool append_decoded_token(TextBuffer& out, ImageView image, Position& pos) {
   if (pos >= image.size()) {
     return false;
   }
   const std::uint8_t token = image[pos++];
-  const TokenEntry& entry = instruction_table()[token];
-  if (entry.text.empty()) {
+  const TokenEntry& entry = instruction_table.tokens[token];
+  if (!entry.known) {
     out += "UNKNOWN TOKEN ";
     append_decimal_text(out, token);
   } else {
-    render_template(out, entry.text, entry.sub_codes, image, pos);
+    render(out, entry.text, instruction_table.sub_codes[entry.sub_codes], image, pos);
   }
   return true;
 }
 
 std::string decode_token(ImageView image, Position& pos) {
-  std::string out;
+  TextBuffer out;
   append_decoded_token(out, image, pos);
-  return out;
+  return out.str();
 }
 
 }  // namespace meldor

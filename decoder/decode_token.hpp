@@ -11,7 +11,7 @@ namespace meldor {
 // false, leaving `pos` and `out` unchanged, when `pos` lies beyond the end of
 // the image; otherwise `pos` has moved past every byte the instruction read
 // (operand bytes beyond the end read as 0 and count).
-bool append_decoded_token(std::string& out, ImageView image, Position& pos);
+bool append_decoded_token(TextBuffer& out, ImageView image, Position& pos);
 
 // The text of the instruction at `pos`, or the empty text beyond the end of
 // the image (`pos` unchanged).

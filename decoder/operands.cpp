@@ -1,6 +1,7 @@
 #include "decoder/operands.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace meldor {
@@ -8,6 +9,29 @@ namespace meldor {
 namespace {
 
 constexpr std::string_view hex_digits = "0123456789abcdef";
+
+// The decimal digits of 0 to 256, padded to four characters, with their
+// count: the numbers that indexes and immediates show.
+struct SmallNumber {
+  std::array<char, 4> digits{};
+  std::size_t size = 0;
+};
+constexpr std::array<SmallNumber, 257> small_numbers = [] {
+  std::array<SmallNumber, 257> numbers{};
+  for (std::size_t value = 0; value < numbers.size(); ++value) {
+    SmallNumber& number = numbers.at(value);
+    char reversed[3] = {};
+    std::size_t rest = value;
+    do {
+      reversed[number.size++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    for (std::size_t i = 0; i < number.size; ++i) {
+      number.digits.at(i) = reversed[number.size - 1 - i];
+    }
+  }
+  return numbers;
+}();
 
 // The named system variables, by value.
 constexpr std::array<std::string_view, 25> system_variable_names = {
@@ -52,7 +76,13 @@ std::uint8_t next_byte(ImageView image, Position& pos) {
   return value;
 }
 
-void append_decimal_text(std::string& out, std::int64_t value) {
+void append_decimal_text(TextBuffer& out, std::int64_t value) {
+  if (value >= 0 && value < static_cast<std::int64_t>(small_numbers.size())) {
+    const SmallNumber& number = small_numbers[static_cast<std::size_t>(value)];
+    std::memcpy(out.reserve(4), number.digits.data(), 4);
+    out.commit(number.size);
+    return;
+  }
   std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
                                       : static_cast<std::uint64_t>(value);
   char digits[20];
@@ -61,36 +91,38 @@ void append_decimal_text(std::string& out, std::int64_t value) {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
+  char* at = out.extend(count + (value < 0 ? 1 : 0));
   if (value < 0) {
-    out += '-';
+    *at++ = '-';
   }
   while (count > 0) {
-    out += digits[--count];
+    *at++ = digits[--count];
   }
 }
 
 std::string decimal_text(std::int64_t value) {
-  std::string out;
+  TextBuffer out;
   append_decimal_text(out, value);
-  return out;
+  return out.str();
 }
 
-unsigned append_address_text(std::string& out, ImageView image, Position& pos) {
+unsigned append_address_text(TextBuffer& out, ImageView image, Position& pos) {
   const unsigned value = next_word(image, pos);
-  out += hex_digits[(value >> 12) & 15U];
-  out += hex_digits[(value >> 8) & 15U];
-  out += hex_digits[(value >> 4) & 15U];
-  out += hex_digits[value & 15U];
+  char* at = out.extend(4);
+  at[0] = hex_digits[(value >> 12) & 15U];
+  at[1] = hex_digits[(value >> 8) & 15U];
+  at[2] = hex_digits[(value >> 4) & 15U];
+  at[3] = hex_digits[value & 15U];
   return value;
 }
 
 std::string address_text(ImageView image, Position& pos) {
-  std::string out;
+  TextBuffer out;
   append_address_text(out, image, pos);
-  return out;
+  return out.str();
 }
 
-void append_word_constant_text(std::string& out, ImageView image, Position& pos) {
+void append_word_constant_text(TextBuffer& out, ImageView image, Position& pos) {
   const unsigned stored = next_word(image, pos);
   std::int64_t value = stored;
   if (stored >= 32768U) {
@@ -100,12 +132,12 @@ void append_word_constant_text(std::string& out, ImageView image, Position& pos)
 }
 
 std::string word_constant_text(ImageView image, Position& pos) {
-  std::string out;
+  TextBuffer out;
   append_word_constant_text(out, image, pos);
-  return out;
+  return out.str();
 }
 
-void append_system_variable_name(std::string& out, std::uint8_t value) {
+void append_system_variable_name(TextBuffer& out, std::uint8_t value) {
   if (value < system_variable_names.size()) {
     out += system_variable_names[value];
   } else {
@@ -115,12 +147,12 @@ void append_system_variable_name(std::string& out, std::uint8_t value) {
 }
 
 std::string system_variable_name(std::uint8_t value) {
-  std::string out;
+  TextBuffer out;
   append_system_variable_name(out, value);
-  return out;
+  return out.str();
 }
 
-void append_inline_text(std::string& out, ImageView image, Position& pos) {
+void append_inline_text(TextBuffer& out, ImageView image, Position& pos) {
   bool first_item = true;
   bool run_open = false;
   for (;;) {
@@ -153,9 +185,9 @@ void append_inline_text(std::string& out, ImageView image, Position& pos) {
 }
 
 std::string inline_text(ImageView image, Position& pos) {
-  std::string out;
+  TextBuffer out;
   append_inline_text(out, image, pos);
-  return out;
+  return out.str();
 }
 
 }  // namespace meldor

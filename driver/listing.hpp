@@ -9,11 +9,11 @@
 
 namespace meldor {
 
-// Appends the listing line of the instruction that occupies `start` to `end`
+// The listing line of the instruction that occupies `start` to `end`
 // (exclusive) of `image` and whose text is `mnemonic`, with its CR LF: the
 // address's last four hex digits, ": ", four byte slots each followed by a
 // blank, the mnemonic.
-void append_listing_line(std::string& out, ImageView image, Position start, Position end,
+std::string listing_line(ImageView image, Position start, Position end,
                          std::string_view mnemonic);
 
 // Writes the listing of the prefixed `image`, from position 4 to its end, to

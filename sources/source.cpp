@@ -6,7 +6,7 @@ namespace meldor {
 
 std::string number_text(std::int64_t value) {
   std::string text(1, value < 0 ? '-' : ' ');
-  append_decimal_text(text, value < 0 ? -value : value);
+  text += decimal_text(value < 0 ? -value : value);
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <unistd.h>
@@ -36,12 +37,23 @@ void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 }  // namespace
 
 bool locale_is_utf8() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) {
-    return false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   }
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  // A locale the C library cannot load (a statically linked program finds
+  // only some): its name still tells the character set, as the C library
+  // would take it from LC_ALL, LC_CTYPE or LANG.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      const std::string name(value);
+      return name.find("UTF-8") != std::string::npos || name.find("utf8") != std::string::npos ||
+             name.find("UTF8") != std::string::npos || name.find("utf-8") != std::string::npos;
+    }
+  }
+  return false;
 }
 
 PosixListingOutput::PosixListingOutput(bool utf8_locale)
@@ -58,6 +70,10 @@ PosixListingOutput::~PosixListingOutput() {
 }
 
 void PosixListingOutput::write(std::string_view bytes) {
+  if (!convert_ && buffer_.empty() && bytes.size() >= listing_buffer_size / 2) {
+    emit(bytes);  // a large piece goes out at once
+    return;
+  }
   if (convert_) {
     append_cp437_as_utf8(buffer_, bytes);
   } else {
@@ -72,12 +88,17 @@ void PosixListingOutput::flush() {
   if (failed_ || buffer_.empty()) {
     return;
   }
-  if (!write_all(STDOUT_FILENO, buffer_)) {
-    failed_ = true;
-    buffer_.clear();
-    throw HostFailure(std::string("Standardausgabe: ") + std::strerror(errno));
-  }
+  emit(buffer_);
   buffer_.clear();
+}
+
+void PosixListingOutput::emit(std::string_view bytes) {
+  if (failed_ || write_all(STDOUT_FILENO, bytes)) {
+    return;
+  }
+  failed_ = true;
+  buffer_.clear();
+  throw HostFailure(std::string("Standardausgabe: ") + std::strerror(errno));
 }
 
 PosixScreen::PosixScreen(PosixListingOutput& listing, bool utf8_locale)

@@ -19,6 +19,8 @@ class PosixListingOutput final : public ListingOutput {
   void flush();
 
  private:
+  void emit(std::string_view bytes);
+
   std::string buffer_;
   bool console_;
   bool convert_;

@@ -1,13 +1,13 @@
 // Instruction table, tokens 0 to 39. Placeholders: see instruction_table.hpp.
+#pragma once
+
 #include <array>
 
 #include "decoder/instruction_table.hpp"
 
 namespace meldor {
 
-namespace {
-
-constexpr std::array<TokenRow, 40> rows = {{
+inline constexpr std::array<TokenRow, 40> token_rows_0_to_39 = {{
     {0x00, "NOP"},
     {0x01, "PUSH OFF"},
     {0x02, "PAUSE"},
@@ -49,9 +49,5 @@ constexpr std::array<TokenRow, 40> rows = {{
     {0x26, "PRINT CRLF"},
     {0x27, "PUSH 1"},
 }};
-
-}  // namespace
-
-std::span<const TokenRow> token_rows_0_to_39() { return rows; }
 
 }  // namespace meldor

@@ -1,16 +1,18 @@
 // Instruction table, tokens 40 to 89 and 255, with the sub-code tables of
 // tokens 70, 79 and 89. Placeholders: see instruction_table.hpp.
 // Values 86, 87 and 90 to 254 have no entry.
+#pragma once
+
 #include <array>
 
 #include "decoder/instruction_table.hpp"
 
 namespace meldor {
 
-namespace {
+namespace token_sub_codes {
 
 // Token 70 (0x46): files.
-constexpr std::array<SubCodeRow, 6> file_rows = {{
+inline constexpr std::array<SubCodeRow, 6> file_rows = {{
     {1, "OPEN# FOR READ"},
     {2, "OPEN# FOR WRITE"},
     {3, "OPEN# FOR APPEND"},
@@ -18,19 +20,19 @@ constexpr std::array<SubCodeRow, 6> file_rows = {{
     {5, "PRINT#"},
     {6, "INPUT#"},
 }};
-constexpr SubCodeTable file_sub_codes = {"UNKNOWN TOKEN 70", file_rows};
+inline constexpr SubCodeTable file = {"UNKNOWN TOKEN 70", file_rows};
 
 // Token 79 (0x4F): memory.
-constexpr std::array<SubCodeRow, 4> memory_rows = {{
+inline constexpr std::array<SubCodeRow, 4> memory_rows = {{
     {1, "PEEK"},
     {2, "POKE"},
     {3, "PEEKW"},
     {4, "POKEW"},
 }};
-constexpr SubCodeTable memory_sub_codes = {"UNKNOWN TOKEN 79", memory_rows};
+inline constexpr SubCodeTable memory = {"UNKNOWN TOKEN 79", memory_rows};
 
 // Token 89 (0x59): LCD.
-constexpr std::array<SubCodeRow, 7> lcd_rows = {{
+inline constexpr std::array<SubCodeRow, 7> lcd_rows = {{
     {1, "LCDINIT"},
     {2, "LCDCLS"},
     {3, "LCDLOCATE"},
@@ -39,9 +41,11 @@ constexpr std::array<SubCodeRow, 7> lcd_rows = {{
     {6, "LCDPRINT STACK"},
     {7, "LCDPRINT %t"},
 }};
-constexpr SubCodeTable lcd_sub_codes = {"UNKNOWN TOKEN 89", lcd_rows};
+inline constexpr SubCodeTable lcd = {"UNKNOWN TOKEN 89", lcd_rows};
 
-constexpr std::array<TokenRow, 49> rows = {{
+}  // namespace token_sub_codes
+
+inline constexpr std::array<TokenRow, 49> token_rows_40_to_255 = {{
     {0x28, "NOT"},
     {0x29, "AND"},
     {0x2A, "NAND"},
@@ -72,7 +76,7 @@ constexpr std::array<TokenRow, 49> rows = {{
     {0x43, "REMOVETOS"},
     {0x44, "ADD BYTE[%i],STACK"},
     {0x45, "ADD WORD[%i],STACK"},
-    {0x46, "%s", &file_sub_codes},
+    {0x46, "%s", &token_sub_codes::file},
     {0x47, "EOF"},
     {0x48, "BAUD %n"},
     {0x49, "INTERRUPT %A"},
@@ -81,7 +85,7 @@ constexpr std::array<TokenRow, 49> rows = {{
     {0x4C, "FORNEXT2 ADD BYTE[%i],STACK : GOTO %a"},
     {0x4D, "FORNEXT4 ADD WORD[%i],STACK : GOTO %a"},
     {0x4E, "DBNZ %a"},
-    {0x4F, "%s", &memory_sub_codes},
+    {0x4F, "%s", &token_sub_codes::memory},
     {0x50, "TOG BITPORT[%i]"},
     {0x51, "PULSE BITPORT[%i]"},
     {0x52, "DEACT BITPORT[%i]"},
@@ -89,12 +93,8 @@ constexpr std::array<TokenRow, 49> rows = {{
     {0x54, "DEACT WORDPORT[1]"},
     {0x55, "PUSH %n"},
     {0x58, "LOOKTABBYTE %a"},
-    {0x59, "%s", &lcd_sub_codes},
+    {0x59, "%s", &token_sub_codes::lcd},
     {0xFF, "END"},
 }};
-
-}  // namespace
-
-std::span<const TokenRow> token_rows_40_to_255() { return rows; }
 
 }  // namespace meldor
