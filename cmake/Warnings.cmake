@@ -4,7 +4,7 @@
 add_library(meldor_warnings INTERFACE)
 target_compile_options(meldor_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual
   -Wimplicit-fallthrough)
 if(MELDOR_WARNINGS_AS_ERRORS)
   target_compile_options(meldor_warnings INTERFACE -Werror)

@@ -1,6 +1,7 @@
 #include "sources/text_numbers.hpp"
 
 #include <limits>
+#include <string>
 
 namespace meldor {
 
@@ -156,6 +157,19 @@ std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value) {
     return std::nullopt;
   }
   return static_cast<std::int16_t>(*value);
+}
+
+void FieldSplitter::leave_plain_digits() {
+  // Leading zeros do not change a number, so the digits summed up so far
+  // go to the scanner as the digits of their value.
+  if (plain_digits_ > 0) {
+    field_.feed(std::to_string(plain_value_));
+  }
+  plain_ = false;
+}
+
+std::optional<std::int16_t> FieldSplitter::scanned_field_value() const {
+  return to_int16(field_.rounded_value());
 }
 
 std::optional<std::int16_t> field_value(std::string_view text) {

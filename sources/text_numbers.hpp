@@ -66,8 +66,25 @@ class FieldSplitter {
   bool end_line(OnField&& on_field);
 
  private:
+  // A field of at most nine digits, as the files hold them, is summed up
+  // here; the first other character hands it to the scanner.
+  static constexpr int plain_digit_limit = 9;
+  void leave_plain_digits();
+  [[nodiscard]] std::optional<std::int16_t> field_value_now() const {
+    // Nine digits at most: never negative, and only too large for 16 bits.
+    if (plain_) {
+      return plain_value_ <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(plain_value_))
+                                   : std::nullopt;
+    }
+    return scanned_field_value();
+  }
+  [[nodiscard]] std::optional<std::int16_t> scanned_field_value() const;
+
   bool seen_field_ = false;      // a non-blank character has come
   std::uint64_t blank_run_ = 0;  // blanks since the last non-blank
+  bool plain_ = true;            // the field so far holds digits only
+  int plain_digits_ = 0;
+  std::int64_t plain_value_ = 0;
   NumberScanner field_;
   bool stopped_ = false;
 };
@@ -81,32 +98,59 @@ std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
 
 template <typename OnField>
 bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
-  for (const char c : piece) {
-    if (stopped_) {
-      return false;
-    }
-    if (c == ' ') {
-      if (seen_field_) {
-        ++blank_run_;
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  while (at < end && !stopped_) {
+    if (*at == ' ') {
+      const char* blanks_end = at;
+      while (blanks_end < end && *blanks_end == ' ') {
+        ++blanks_end;
       }
+      if (seen_field_) {
+        blank_run_ += static_cast<std::uint64_t>(blanks_end - at);
+      }
+      at = blanks_end;
       continue;
     }
     if (blank_run_ > 0) {
       // The field before the blanks ends, and each further blank stands
       // behind an empty field.
-      stopped_ = !on_field(to_int16(field_.rounded_value()));
+      stopped_ = !on_field(field_value_now());
       for (std::uint64_t i = 1; i < blank_run_ && !stopped_; ++i) {
         stopped_ = !on_field(std::optional<std::int16_t>{0});
       }
       blank_run_ = 0;
-      field_ = NumberScanner{};
+      if (!plain_) {
+        field_ = NumberScanner{};
+      }
+      plain_ = true;
+      plain_digits_ = 0;
+      plain_value_ = 0;
       if (stopped_) {
-        return false;
+        break;
       }
     }
     seen_field_ = true;
-    if (!field_.ended()) {
-      field_.feed(c);
+    if (plain_) {
+      int digits = plain_digits_;
+      std::int64_t value = plain_value_;
+      while (at < end && *at >= '0' && *at <= '9' && digits < plain_digit_limit) {
+        value = value * 10 + (*at - '0');
+        ++digits;
+        ++at;
+      }
+      plain_digits_ = digits;
+      plain_value_ = value;
+      if (at == end || *at == ' ') {
+        continue;
+      }
+      leave_plain_digits();
+    }
+    while (at < end && *at != ' ') {
+      if (!field_.ended()) {
+        field_.feed(*at);
+      }
+      ++at;
     }
   }
   return !stopped_;
@@ -115,7 +159,7 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
 template <typename OnField>
 bool FieldSplitter::end_line(OnField&& on_field) {
   if (!stopped_) {
-    stopped_ = !on_field(to_int16(field_.rounded_value()));
+    stopped_ = !on_field(field_value_now());
   }
   const bool go_on = !stopped_;
   *this = FieldSplitter{};

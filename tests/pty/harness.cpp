@@ -138,6 +138,7 @@ Outcome run_session(const std::string& program, const Session& session) {
 
   const Clock::time_point started = Clock::now();
   std::optional<Clock::time_point> first_request;
+  std::optional<Clock::time_point> program_request;
   Clock::time_point last_reply_byte = started;
   std::vector<Sending> sending;
   std::vector<bool> typed(session.typing.size(), false);
@@ -159,6 +160,7 @@ Outcome run_session(const std::string& program, const Session& session) {
       drain(port_master, requests);
       for (const char request : requests) {
         if (!first_request) first_request = Clock::now();
+        if (request == '\x03' && !program_request) program_request = Clock::now();
         outcome.requests += request;
         const auto reply = session.replies.find(request);
         if (reply != session.replies.end()) {
@@ -213,6 +215,10 @@ Outcome run_session(const std::string& program, const Session& session) {
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (first_request) {
     outcome.first_request_to_exit = std::chrono::duration<double>(ended - *first_request).count();
+  }
+  if (program_request) {
+    outcome.program_request_to_exit =
+        std::chrono::duration<double>(ended - *program_request).count();
   }
   outcome.last_reply_byte_to_exit = std::chrono::duration<double>(ended - last_reply_byte).count();
 

@@ -48,6 +48,7 @@ struct Outcome {
   std::string requests;      // bytes the program sent to the controller
   int status = -1;           // exit status, or 128 + signal
   double first_request_to_exit = 0;  // seconds
+  double program_request_to_exit = 0;  // from the request byte 03
   double last_reply_byte_to_exit = 0;
   termios terminal_before{};
   termios terminal_after{};
