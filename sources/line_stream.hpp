@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/host.hpp"
@@ -53,10 +54,15 @@ bool LineStream::read_line(OnPiece&& on_piece) {
         continue;
       }
     }
-    std::size_t stop = begin_;
-    while (stop < end_ && buffer_[stop] != '\r' && buffer_[stop] != 26) {
-      ++stop;
-    }
+    // The line ends at the first carriage return or Ctrl-Z of the buffer.
+    const std::uint8_t* const from = buffer_.data() + begin_;
+    const std::size_t left = end_ - begin_;
+    const auto* carriage_return = static_cast<const std::uint8_t*>(std::memchr(from, '\r', left));
+    const std::size_t line_part =
+        carriage_return != nullptr ? static_cast<std::size_t>(carriage_return - from) : left;
+    const auto* ctrl_z = static_cast<const std::uint8_t*>(std::memchr(from, 26, line_part));
+    const std::size_t stop =
+        begin_ + (ctrl_z != nullptr ? static_cast<std::size_t>(ctrl_z - from) : line_part);
     const std::string_view piece(reinterpret_cast<const char*>(buffer_.data()) + begin_,
                                  stop - begin_);
     const bool line_ends = stop < end_;

@@ -134,8 +134,12 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
     if (plain_) {
       int digits = plain_digits_;
       std::int64_t value = plain_value_;
-      while (at < end && *at >= '0' && *at <= '9' && digits < plain_digit_limit) {
-        value = value * 10 + (*at - '0');
+      while (at < end && digits < plain_digit_limit) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+        if (digit > 9) {
+          break;
+        }
+        value = value * 10 + digit;
         ++digits;
         ++at;
       }
