@@ -23,7 +23,9 @@ constexpr InstructionTable build_instruction_table() {
     for (const TokenRow& row : half) {
       TokenEntry& entry = table.tokens.at(row.token);
       entry = TokenEntry{compile_text(row.text), 0, true};
-      if (row.sub_codes != nullptr) {
+      // Told by the template, not the pointer: the sanitizers make a pointer
+      // comparison no constant expression.
+      if (entry.text.steps[0].operand == Operand::sub_code) {
         entry.sub_codes = sub_code_tables;
         table.sub_codes.at(sub_code_tables++) = CompiledSubCodes(*row.sub_codes);
       }
