@@ -16,7 +16,7 @@ struct SmallNumber {
   std::array<char, 4> digits{};
   std::size_t size = 0;
 };
-constexpr std::array<SmallNumber, 257> small_numbers = [] {
+constexpr std::array<SmallNumber, 257> make_small_numbers() {
   std::array<SmallNumber, 257> numbers{};
   for (std::size_t value = 0; value < numbers.size(); ++value) {
     SmallNumber& number = numbers.at(value);
@@ -31,7 +31,8 @@ constexpr std::array<SmallNumber, 257> small_numbers = [] {
     }
   }
   return numbers;
-}();
+}
+constexpr std::array<SmallNumber, 257> small_numbers = make_small_numbers();
 
 // The named system variables, by value.
 constexpr std::array<std::string_view, 25> system_variable_names = {

@@ -13,7 +13,7 @@ constexpr std::size_t prefix_size = 18;  // "aaaa: " and four slots of three
 constexpr std::size_t batch_size = std::size_t{32} * 1024;
 
 // The two lower-case hex digits of every byte value.
-constexpr std::array<char, 512> hex_pairs = [] {
+constexpr std::array<char, 512> make_hex_pairs() {
   constexpr char digits[] = "0123456789abcdef";
   std::array<char, 512> pairs{};
   for (std::size_t value = 0; value < 256; ++value) {
@@ -21,7 +21,8 @@ constexpr std::array<char, 512> hex_pairs = [] {
     pairs.at(2 * value + 1) = digits[value & 15];
   }
   return pairs;
-}();
+}
+constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
 void put_hex_byte(char* at, std::size_t value) { std::memcpy(at, &hex_pairs[2 * (value & 0xFFU)], 2); }
 
