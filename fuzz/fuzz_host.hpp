@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "sources/source.hpp"
 
 namespace meldor::fuzzing {
 
@@ -62,6 +63,17 @@ class MemoryFileSystem final : public FileSystem {
 // Stops the run when an invariant does not hold; the fuzzer reports it.
 inline void require(bool condition) {
   if (!condition) std::abort();
+}
+
+// Runs `reader` on `data` as the whole file: it may fail, but never return
+// more than an image holds.
+inline int fuzz_reader(SourceResult (*reader)(const InputFileName&, FileSystem&, Screen&),
+                       const std::uint8_t* data, std::size_t size) {
+  MemoryFileSystem files(data, size);
+  CountingScreen screen;
+  const SourceResult image = reader(InputFileName{"PROG", "PROG"}, files, screen);
+  require(!image || image->size() <= 32767);
+  return 0;
 }
 
 }  // namespace meldor::fuzzing

@@ -1,0 +1,7 @@
+// The DAT file reader on any file.
+#include "fuzz_host.hpp"
+#include "sources/dat_reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return meldor::fuzzing::fuzz_reader(meldor::read_dat_file, data, size);
+}
