@@ -54,11 +54,15 @@ SourceResult read_named_file(std::string_view argument, Host& host) {
   const std::string full_name = complete_file_name(
       parts, host.name_style,
       [&host](char drive) { return host.files.current_directory_of_drive(drive); });
-  host.screen.print("Eingabedatei: \"" + full_name + "\"\n");
+  host.screen.print("Eingabedatei: \"");
+  host.screen.print_host_text(full_name);
+  host.screen.print("\"\n");
 
   const auto host_path = host.files.find_file(full_name);
   if (!host_path) {
-    host.screen.print("Die Datei " + full_name + " existiert nicht.\n");
+    host.screen.print("Die Datei ");
+    host.screen.print_host_text(full_name);
+    host.screen.print(" existiert nicht.\n");
     return std::nullopt;
   }
   const InputFileName file{full_name, *host_path};

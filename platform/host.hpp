@@ -22,12 +22,15 @@ class HostFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The console: banner, usage text and every message. Texts are code page 437
-// bytes with '\n' as the line end.
+// The console: banner, usage text and every message. The program's texts are
+// code page 437 bytes with '\n' as the line end.
 class Screen {
  public:
   virtual ~Screen() = default;
   virtual void print(std::string_view text) = 0;
+  // A text of the host within a message, such as a file name the user typed:
+  // written as it is, never converted.
+  virtual void print_host_text(std::string_view text) { print(text); }
   virtual void set_cursor_visible(bool visible) = 0;
   // Moves the cursor to `column` (counted from 1) of the row it stands on.
   virtual void move_cursor_to_column(int column) = 0;

@@ -119,7 +119,7 @@ void PosixScreen::print(std::string_view text) {
   at_line_start_ = text.back() == '\n';
 }
 
-void PosixScreen::print_unconverted(std::string_view text) {
+void PosixScreen::print_host_text(std::string_view text) {
   if (text.empty()) {
     return;
   }

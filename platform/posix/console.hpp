@@ -36,7 +36,7 @@ class PosixScreen final : public Screen {
   ~PosixScreen() override;
   void print(std::string_view text) override;
   // Prints a text of the host (an error text, a file name) as it is.
-  void print_unconverted(std::string_view text);
+  void print_host_text(std::string_view text) override;
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;
   // Whether the last text ended a line (or nothing was printed yet).

@@ -66,7 +66,10 @@ std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
   return {sequence_key, 2};
 }
 
-PosixKeyboard::PosixKeyboard() : terminal_(::isatty(STDIN_FILENO) == 1) {}
+// A terminal whose foreground is another process group (the program runs in
+// the background) is no keyboard: touching it would stop the program.
+PosixKeyboard::PosixKeyboard()
+    : terminal_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {}
 
 PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
 

@@ -30,7 +30,7 @@ void PosixHost::report_failure(std::string_view text) {
     // standard output itself has failed; the message below says so
   }
   // Host texts are written as they are, never converted.
-  screen_.print_unconverted(line);
+  screen_.print_host_text(line);
 }
 
 }  // namespace meldor
