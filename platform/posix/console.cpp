@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -59,6 +60,22 @@ bool locale_is_utf8() {
 PosixListingOutput::PosixListingOutput(bool utf8_locale)
     : console_(::isatty(STDOUT_FILENO) == 1), convert_(console_ && utf8_locale) {
   buffer_.reserve(listing_buffer_size);
+  // A program started with standard output (or the screen) closed would
+  // hand out descriptor 1 (or 2) to the next file or port it opens, and the
+  // listing would go there. The descriptors are taken by /dev/null instead;
+  // a listing into a closed standard output still fails as such.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == STDOUT_FILENO) {
+        closed_ = true;
+      }
+      const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        ::dup2(null, fd);
+        ::close(null);
+      }
+    }
+  }
 }
 
 PosixListingOutput::~PosixListingOutput() {
@@ -93,7 +110,9 @@ void PosixListingOutput::flush() {
 }
 
 void PosixListingOutput::emit(std::string_view bytes) {
-  if (failed_ || write_all(STDOUT_FILENO, bytes)) {
+  if (closed_) {
+    errno = EBADF;
+  } else if (failed_ || write_all(STDOUT_FILENO, bytes)) {
     return;
   }
   failed_ = true;

@@ -25,6 +25,7 @@ class PosixListingOutput final : public ListingOutput {
   bool console_;
   bool convert_;
   bool failed_ = false;
+  bool closed_ = false;  // standard output was closed when the program started
 };
 
 // Standard error, unbuffered; the listing is flushed before each text, so the
