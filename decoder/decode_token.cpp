@@ -1,6 +1,5 @@
 #include "decoder/decode_token.hpp"
 
-#include <algorithm>
 
 #include "decoder/instruction_table.hpp"
 #include "decoder/tokens_0_39.hpp"

@@ -86,12 +86,6 @@ const std::array<OneByteLine, 256>& one_byte_lines() {
 
 }  // namespace
 
-std::string listing_line(ImageView image, Position start, Position end, std::string_view mnemonic) {
-  char prefix[prefix_size];
-  put_prefix(prefix, image, start, end);
-  return std::string(prefix, prefix_size) + std::string(mnemonic) + "\r\n";
-}
-
 void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
   const std::array<OneByteLine, 256>& one_byte = one_byte_lines();
   // Lines are built in place in one batch. A token without operands takes
