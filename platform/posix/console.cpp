@@ -57,18 +57,11 @@ bool locale_is_utf8() {
   return false;
 }
 
-PosixListingOutput::PosixListingOutput(bool utf8_locale)
-    : console_(::isatty(STDOUT_FILENO) == 1), convert_(console_ && utf8_locale) {
-  buffer_.reserve(listing_buffer_size);
-  // A program started with standard output (or the screen) closed would
-  // hand out descriptor 1 (or 2) to the next file or port it opens, and the
-  // listing would go there. The descriptors are taken by /dev/null instead;
-  // a listing into a closed standard output still fails as such.
+bool occupy_closed_standard_descriptors() {
+  bool output_closed = false;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      if (fd == STDOUT_FILENO) {
-        closed_ = true;
-      }
+      output_closed = output_closed || fd == STDOUT_FILENO;
       const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
       if (null >= 0 && null != fd) {
         ::dup2(null, fd);
@@ -76,6 +69,14 @@ PosixListingOutput::PosixListingOutput(bool utf8_locale)
       }
     }
   }
+  return output_closed;
+}
+
+PosixListingOutput::PosixListingOutput(bool utf8_locale, bool closed)
+    : console_(!closed && ::isatty(STDOUT_FILENO) == 1),
+      convert_(console_ && utf8_locale),
+      closed_(closed) {
+  buffer_.reserve(listing_buffer_size);
 }
 
 PosixListingOutput::~PosixListingOutput() {

@@ -11,7 +11,9 @@ namespace meldor {
 // the bytes 128 to 255 turned into UTF-8 only on a UTF-8 terminal.
 class PosixListingOutput final : public ListingOutput {
  public:
-  explicit PosixListingOutput(bool utf8_locale);
+  // `closed`: standard output was closed when the program started; a
+  // listing then fails as a write to it would.
+  PosixListingOutput(bool utf8_locale, bool closed);
   ~PosixListingOutput() override;
   void write(std::string_view bytes) override;
   [[nodiscard]] bool is_console() const override { return console_; }
@@ -25,7 +27,7 @@ class PosixListingOutput final : public ListingOutput {
   bool console_;
   bool convert_;
   bool failed_ = false;
-  bool closed_ = false;  // standard output was closed when the program started
+  bool closed_;
 };
 
 // Standard error, unbuffered; the listing is flushed before each text, so the
@@ -55,5 +57,11 @@ class PosixScreen final : public Screen {
 
 // Whether the locale's character set (from the environment) is UTF-8.
 bool locale_is_utf8();
+
+// A program started with standard input, output or error closed would hand
+// out that descriptor to the next file or port it opens, and the listing
+// could go there: each closed one is taken by /dev/null. Returns whether
+// standard output was closed.
+bool occupy_closed_standard_descriptors();
 
 }  // namespace meldor

@@ -8,8 +8,9 @@
 namespace meldor {
 
 PosixHost::PosixHost()
-    : utf8_(locale_is_utf8()),
-      listing_(utf8_),
+    : output_closed_(occupy_closed_standard_descriptors()),
+      utf8_(locale_is_utf8()),
+      listing_(utf8_, output_closed_),
       screen_(listing_, utf8_),
       host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {
   // A listing into a pipe whose reader has gone then ends with a message.

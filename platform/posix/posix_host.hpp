@@ -22,6 +22,7 @@ class PosixHost {
   void report_failure(std::string_view text);
 
  private:
+  bool output_closed_;
   bool utf8_;
   PosixListingOutput listing_;
   PosixScreen screen_;
