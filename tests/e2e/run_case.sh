@@ -66,9 +66,11 @@ if [ "${MELDOR_REBASE:-0}" = 1 ]; then
   exit 0
 fi
 
-[ -f "$case_dir/expected.status" ] || echo 0 >"$out/expected.status"
 expected_status=$case_dir/expected.status
-[ -f "$expected_status" ] || expected_status=$out/expected.status
+if [ ! -f "$expected_status" ]; then
+  echo 0 >"$out/expected.status"
+  expected_status=$out/expected.status
+fi
 
 failed=0
 for channel in stdout screen status; do

@@ -139,7 +139,6 @@ Outcome run_session(const std::string& program, const Session& session) {
   const Clock::time_point started = Clock::now();
   std::optional<Clock::time_point> first_request;
   std::optional<Clock::time_point> program_request;
-  Clock::time_point last_reply_byte = started;
   std::vector<Sending> sending;
   std::vector<bool> typed(session.typing.size(), false);
   std::size_t program_bytes_sent = 0;
@@ -184,7 +183,6 @@ Outcome run_session(const std::string& program, const Session& session) {
           if (written > 0) {
             s.sent += static_cast<std::size_t>(written);
             if (s.program_reply) program_bytes_sent += static_cast<std::size_t>(written);
-            last_reply_byte = Clock::now();
           }
         }
         if (s.program_reply && session.hang_up_after >= 0 &&
@@ -220,7 +218,6 @@ Outcome run_session(const std::string& program, const Session& session) {
     outcome.program_request_to_exit =
         std::chrono::duration<double>(ended - *program_request).count();
   }
-  outcome.last_reply_byte_to_exit = std::chrono::duration<double>(ended - last_reply_byte).count();
 
   if (session.terminal) {
     drain(term_master, outcome.screen);

@@ -49,7 +49,6 @@ struct Outcome {
   int status = -1;           // exit status, or 128 + signal
   double first_request_to_exit = 0;  // seconds
   double program_request_to_exit = 0;  // from the request byte 03
-  double last_reply_byte_to_exit = 0;
   termios terminal_before{};
   termios terminal_after{};
   termios port_before{};
