@@ -87,7 +87,8 @@ void BM_ListWorstCase(benchmark::State& state) { list(state, worst_case_image())
 BENCHMARK(BM_ListRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWorstCase)->Unit(benchmark::kMicrosecond);
 
-void read(benchmark::State& state, SourceResult (*reader)(const InputFileName&, FileSystem&, Screen&),
+void read(benchmark::State& state,
+          SourceResult (*reader)(const InputFileName&, FileSystem&, Screen&),
           const std::string& name, const std::string& bytes) {
   testing::FakeFileSystem files;
   files.files[name] = bytes;

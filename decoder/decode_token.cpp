@@ -1,6 +1,5 @@
 #include "decoder/decode_token.hpp"
 
-
 #include "decoder/instruction_table.hpp"
 #include "decoder/tokens_0_39.hpp"
 #include "decoder/tokens_40_255.hpp"
@@ -41,11 +40,8 @@ void render(TextBuffer& out, const CompiledText& text, const CompiledSubCodes& s
     const CompiledText::Step& step = text.steps[i];
     step.piece.append_to(out);
     switch (step.operand) {
-      case Operand::none:
-        break;
-      case Operand::address:
-        append_address_text(out, image, pos);
-        break;
+      case Operand::none: break;
+      case Operand::address: append_address_text(out, image, pos); break;
       case Operand::address_or_off: {
         const std::size_t mark = out.size();
         if (append_address_text(out, image, pos) == 0) {
@@ -54,24 +50,12 @@ void render(TextBuffer& out, const CompiledText& text, const CompiledSubCodes& s
         }
         break;
       }
-      case Operand::index:
-        append_decimal_text(out, next_byte(image, pos) + 1);
-        break;
-      case Operand::immediate:
-        append_decimal_text(out, next_byte(image, pos));
-        break;
-      case Operand::word_constant:
-        append_word_constant_text(out, image, pos);
-        break;
-      case Operand::system_variable:
-        append_system_variable_name(out, next_byte(image, pos));
-        break;
-      case Operand::on_off:
-        out += next_byte(image, pos) != 0 ? "ON" : "OFF";
-        break;
-      case Operand::inline_text:
-        append_inline_text(out, image, pos);
-        break;
+      case Operand::index: append_decimal_text(out, next_byte(image, pos) + 1); break;
+      case Operand::immediate: append_decimal_text(out, next_byte(image, pos)); break;
+      case Operand::word_constant: append_word_constant_text(out, image, pos); break;
+      case Operand::system_variable: append_system_variable_name(out, next_byte(image, pos)); break;
+      case Operand::on_off: out += next_byte(image, pos) != 0 ? "ON" : "OFF"; break;
+      case Operand::inline_text: append_inline_text(out, image, pos); break;
       case Operand::sub_code: {
         const std::uint8_t sub_code = next_byte(image, pos);
         const std::uint8_t row = sub_codes.row_of[sub_code];

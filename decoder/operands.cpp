@@ -84,8 +84,8 @@ void append_decimal_text(TextBuffer& out, std::int64_t value) {
     out.commit(number.size);
     return;
   }
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char digits[20];
   std::size_t count = 0;
   do {

@@ -15,9 +15,7 @@ class TextBuffer {
   TextBuffer() = default;
   explicit TextBuffer(std::size_t capacity) { grow(capacity); }
 
-  void append(std::string_view text) {
-    std::memcpy(extend(text.size()), text.data(), text.size());
-  }
+  void append(std::string_view text) { std::memcpy(extend(text.size()), text.data(), text.size()); }
   TextBuffer& operator+=(std::string_view text) {
     append(text);
     return *this;

@@ -24,7 +24,9 @@ constexpr std::array<char, 512> make_hex_pairs() {
 }
 constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
-void put_hex_byte(char* at, std::size_t value) { std::memcpy(at, &hex_pairs[2 * (value & 0xFFU)], 2); }
+void put_hex_byte(char* at, std::size_t value) {
+  std::memcpy(at, &hex_pairs[2 * (value & 0xFFU)], 2);
+}
 
 bool ends_a_routine(std::string_view mnemonic) {
   return mnemonic == "END" || mnemonic == "RETURN" || mnemonic == "RETURN INTERRUPT";

@@ -30,8 +30,10 @@ constexpr std::array<std::string_view, 12> usage_lines = {
     "",
     "Aufruf: MELDOR DATEI.DAT|CODE.TXT|PELKORIN.BIN|1|2|3|4 [>OUTFILE.TXT]",
     "",
-    "Wenn statt Dateiname die Nummer einer seriellen COM-Schnittstelle \x81" "bergeben",
-    "wird, kann das Programm, das sich zur Zeit in der C-Control befindet, \x81" "ber",
+    "Wenn statt Dateiname die Nummer einer seriellen COM-Schnittstelle \x81"
+    "bergeben",
+    "wird, kann das Programm, das sich zur Zeit in der C-Control befindet, \x81"
+    "ber",
     "die serielle Schnittstelle ausgelesen und verarbeitet werden.",
 };
 
@@ -45,15 +47,14 @@ std::string upper_case(std::string_view text) {
 
 // The port number when the argument is one of the digits 1 to 4.
 int port_number_of(std::string_view argument) {
-  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '4' ? argument[0] - '0'
-                                                                           : 0;
+  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '4' ? argument[0] - '0' : 0;
 }
 
 SourceResult read_named_file(std::string_view argument, Host& host) {
   const FileNameParts parts = split_file_name(argument, host.name_style);
-  const std::string full_name = complete_file_name(
-      parts, host.name_style,
-      [&host](char drive) { return host.files.current_directory_of_drive(drive); });
+  const std::string full_name = complete_file_name(parts, host.name_style, [&host](char drive) {
+    return host.files.current_directory_of_drive(drive);
+  });
   host.screen.print("Eingabedatei: \"");
   host.screen.print_host_text(full_name);
   host.screen.print("\"\n");

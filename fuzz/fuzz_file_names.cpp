@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileNameParts parts = split_file_name(argument, style);
     require(parts.extension.empty() || parts.extension.front() == '.');
     require(parts.name.find('.') == std::string::npos || !parts.extension.empty());
-    const std::string full = complete_file_name(parts, style, [](char) { return std::string("D"); });
+    const std::string full =
+        complete_file_name(parts, style, [](char) { return std::string("D"); });
     require(!full.empty());
   }
   return 0;

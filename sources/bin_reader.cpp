@@ -32,8 +32,8 @@ SourceResult read_bin_file(const InputFileName& file, FileSystem& files, Screen&
   const auto input = files.open_file(file.host_path);
   std::uint8_t header[4] = {1, 1, 1, 1};
   // A length below 4 fails here too, even if the file has grown meanwhile.
-  if (length < 4 || read_fully(*input, header, 4) != 4 || header[0] != 0 || header[1] != 0 || header[2] != 0 ||
-      header[3] != 0) {
+  if (length < 4 || read_fully(*input, header, 4) != 4 || header[0] != 0 || header[1] != 0 ||
+      header[2] != 0 || header[3] != 0) {
     return end_with_failure(screen, wrong_format);
   }
   ProgramImage image(static_cast<std::size_t>(length - 4));

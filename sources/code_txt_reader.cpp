@@ -15,7 +15,8 @@ constexpr std::string_view unknown_characters =
 constexpr std::string_view too_many_blanks =
     " Falsches Dateiformat, da mehr als 32767 Token vorhanden!";
 constexpr std::string_view value_too_large =
-    " Falsches Dateiformat, da ein Wert gr\x94\xE1" "er als 32767 ist!";
+    " Falsches Dateiformat, da ein Wert gr\x94\xE1"
+    "er als 32767 ist!";
 constexpr std::string_view more_values_than_blanks =
     " Falsches Dateiformat, da mehr Werte als Leerzeichen vorhanden!";
 

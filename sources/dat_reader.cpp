@@ -11,18 +11,19 @@ constexpr std::string_view header = "CCTRL-BASIC";
 
 // Failures of files that the compiler never writes; each ends the run
 // without a listing.
-constexpr std::string_view no_length_line =
-    " Falsches Dateiformat, da die L\x84ngenangabe fehlt!";
+constexpr std::string_view no_length_line = " Falsches Dateiformat, da die L\x84ngenangabe fehlt!";
 constexpr std::string_view negative_length =
     " Falsches Dateiformat, da die L\x84ngenangabe negativ ist!";
 constexpr std::string_view length_out_of_range =
-    " Falsches Dateiformat, da die L\x84ngenangabe au\xE1" "erhalb von -32768 bis 32767 liegt!";
+    " Falsches Dateiformat, da die L\x84ngenangabe au\xE1"
+    "erhalb von -32768 bis 32767 liegt!";
 constexpr std::string_view too_many_values =
     " Falsches Dateiformat, da die Datei mehr als 32767 Werte enth\x84lt!";
 
 std::string value_out_of_range(std::int64_t index) {
   return " Falsches Dateiformat, da der Wert an Position" + number_item(index) +
-         "au\xE1" "erhalb von -32768 bis 32767 liegt!";
+         "au\xE1"
+         "erhalb von -32768 bis 32767 liegt!";
 }
 
 std::string position_message(std::int64_t index, std::int64_t value) {

@@ -36,8 +36,8 @@ class LineStream {
   std::array<std::uint8_t, std::size_t{64} * 1024> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  bool at_end_ = false;        // the file gave no more bytes
-  bool data_ended_ = false;    // a Ctrl-Z has come
+  bool at_end_ = false;          // the file gave no more bytes
+  bool data_ended_ = false;      // a Ctrl-Z has come
   bool skip_line_feed_ = false;  // the last line ended in a carriage return
 };
 

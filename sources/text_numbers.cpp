@@ -90,15 +90,14 @@ void NumberScanner::feed(char c) {
     case State::exponent_digits:
       if (is_digit(c)) {
         has_exponent_digits_ = true;
-        exponent_ = saturating_add(exponent_ * 10 > saturation ? saturation : exponent_ * 10,
-                                   c - '0');
+        exponent_ =
+            saturating_add(exponent_ * 10 > saturation ? saturation : exponent_ * 10, c - '0');
         state_ = State::exponent_digits;
       } else {
         state_ = State::ended;
       }
       return;
-    case State::ended:
-      return;
+    case State::ended: return;
   }
 }
 

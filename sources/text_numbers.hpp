@@ -27,8 +27,17 @@ class NumberScanner {
   [[nodiscard]] std::optional<std::int64_t> rounded_value() const;
 
  private:
-  enum class State { leading, sign, integer, point, fraction, exponent_letter, exponent_sign,
-                     exponent_digits, ended };
+  enum class State {
+    leading,
+    sign,
+    integer,
+    point,
+    fraction,
+    exponent_letter,
+    exponent_sign,
+    exponent_digits,
+    ended
+  };
   static constexpr int kept_digits = 12;
   void add_digit(int digit, bool in_fraction);
 
@@ -73,8 +82,9 @@ class FieldSplitter {
   [[nodiscard]] std::optional<std::int16_t> field_value_now() const {
     // Nine digits at most: never negative, and only too large for 16 bits.
     if (plain_) {
-      return plain_value_ <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(plain_value_))
-                                   : std::nullopt;
+      return plain_value_ <= 32767
+                 ? std::optional<std::int16_t>(static_cast<std::int16_t>(plain_value_))
+                 : std::nullopt;
     }
     return scanned_field_value();
   }

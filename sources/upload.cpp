@@ -14,7 +14,9 @@ constexpr double silence_limit = 0.75;
 constexpr double seconds_per_day = 86400;
 
 constexpr std::string_view no_answer = " Antwortet nicht!";
-constexpr std::string_view transmission_error = " \x9A" "bertragungsfehler!";
+constexpr std::string_view transmission_error =
+    " \x9A"
+    "bertragungsfehler!";
 
 }  // namespace
 
@@ -86,8 +88,10 @@ std::optional<std::string> program_bytes_of_reply(const std::string& reply) {
 
 SourceResult upload_from_controller(int port_number, Host& host) {
   Screen& screen = host.screen;
-  screen.print("Ich hole den EEPROM-Inhalt der \x81" "ber COM" + decimal_text(port_number) +
-               " angeschlossenen C-Control.\n");
+  screen.print(
+      "Ich hole den EEPROM-Inhalt der \x81"
+      "ber COM" +
+      decimal_text(port_number) + " angeschlossenen C-Control.\n");
   const auto port = host.ports.open(port_number);
   port->write("\x01");
   screen.print("Ich verbinde mit der C-Control.");

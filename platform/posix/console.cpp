@@ -1,12 +1,12 @@
 #include "platform/posix/console.hpp"
 
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <unistd.h>
 
 #include "platform/cp437.hpp"
 #include "platform/posix/restore.hpp"

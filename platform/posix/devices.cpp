@@ -1,14 +1,14 @@
 #include "platform/posix/devices.hpp"
 
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
 
 #include "platform/posix/restore.hpp"
 

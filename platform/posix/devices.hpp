@@ -1,8 +1,8 @@
 // Keyboard, clock and serial ports on POSIX.
 #pragma once
 
-#include <string>
 #include <termios.h>
+#include <string>
 
 #include "platform/host.hpp"
 

@@ -1,7 +1,7 @@
 #include "platform/posix/restore.hpp"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 namespace meldor {
 

@@ -3,9 +3,9 @@
 // other side of the line.
 #pragma once
 
+#include <termios.h>
 #include <map>
 #include <string>
-#include <termios.h>
 #include <vector>
 
 namespace meldor::testing {
@@ -43,11 +43,11 @@ struct Session {
 };
 
 struct Outcome {
-  std::string listing;       // standard output, when not on the terminal
-  std::string screen;        // standard error or all the terminal showed
-  std::string requests;      // bytes the program sent to the controller
-  int status = -1;           // exit status, or 128 + signal
-  double first_request_to_exit = 0;  // seconds
+  std::string listing;                 // standard output, when not on the terminal
+  std::string screen;                  // standard error or all the terminal showed
+  std::string requests;                // bytes the program sent to the controller
+  int status = -1;                     // exit status, or 128 + signal
+  double first_request_to_exit = 0;    // seconds
   double program_request_to_exit = 0;  // from the request byte 03
   termios terminal_before{};
   termios terminal_after{};

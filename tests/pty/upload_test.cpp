@@ -13,10 +13,13 @@ const std::string banner =
     "\nTarvix-Disassembler V2.00 QZ\n"
     "Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\n\n";
 const std::string asking =
-    "Ich hole den EEPROM-Inhalt der \x81" "ber COM1 angeschlossenen C-Control.\n"
+    "Ich hole den EEPROM-Inhalt der \x81"
+    "ber COM1 angeschlossenen C-Control.\n"
     "Ich verbinde mit der C-Control.";
 const std::string identified = asking + " Fertig!\nIch lese den CCONTROL-Code.\n";
-const std::string transmission_error = banner + identified + " \x9A" "bertragungsfehler!\n";
+const std::string transmission_error = banner + identified +
+                                       " \x9A"
+                                       "bertragungsfehler!\n";
 
 constexpr double line_speed = 960;  // bytes per second at 9600 baud
 
@@ -74,7 +77,8 @@ TEST(UploadEndToEnd, RealSizedProgram) {
 TEST(UploadEndToEnd, EmptyProgram) {
   const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(""));
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.screen, banner + identified + "0 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.screen,
+            banner + identified + "0 Byte erfolgreich empfangen.\n\nProgrammende.\n");
   EXPECT_EQ(outcome.listing, "");
 }
 
@@ -114,7 +118,8 @@ TEST(UploadEndToEnd, ControlBytesPassUnchanged) {
   const std::string program("\x1f\x0d\x0a\x1a\x11\x13\x00\x14\x11\x13\x1f\x7f\x80\xff\x00\xff", 16);
   const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(program, 0));
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.screen, banner + identified + "16 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.screen,
+            banner + identified + "16 Byte erfolgreich empfangen.\n\nProgrammende.\n");
   EXPECT_EQ(outcome.listing, listing_from_file(program));
 }
 
@@ -135,7 +140,8 @@ TEST(UploadEndToEnd, PortInUse) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.requests, "");
   EXPECT_EQ(outcome.screen, banner +
-                                "Ich hole den EEPROM-Inhalt der \x81" "ber COM1 angeschlossenen "
+                                "Ich hole den EEPROM-Inhalt der \x81"
+                                "ber COM1 angeschlossenen "
                                 "C-Control.\nmeldor: ./COM1: wird von einem anderen Programm "
                                 "benutzt\n");
 }
@@ -156,8 +162,8 @@ TEST(UploadOnTerminal, EscEndsTheRunWithBreak) {
   session.typing = {{0.3, "\x1b"}};
   const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.screen, banner + asking + show_cursor + hide_cursor + "**BREAK**\n" +
-                                show_cursor);
+  EXPECT_EQ(outcome.screen,
+            banner + asking + show_cursor + hide_cursor + "**BREAK**\n" + show_cursor);
   EXPECT_LT(outcome.first_request_to_exit, 0.75);
   EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
   EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));

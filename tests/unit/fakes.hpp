@@ -129,8 +129,7 @@ struct Arrival {
 
 class FakeSerialPort final : public SerialPort {
  public:
-  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies,
-                 std::string& sent)
+  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent)
       : clock_(clock), replies_(replies), sent_(sent) {}
   void write(std::string_view bytes) override {
     sent_ += bytes;

@@ -27,17 +27,26 @@ const SplitCase split_cases[] = {
     {"PROG.DAT", {"", "PROG", ".DAT"}, "PROG.DAT", {"", "PROG", ".DAT"}, "PROG.DAT"},
     {"A.B.C", {"", "A.B", ".C"}, "A.B.C", {"", "A.B", ".C"}, "A.B.C"},
     {"PROG.", {"", "PROG", "."}, "PROG.", {"", "PROG", "."}, "PROG."},
-    {"C:/WORK/PROG.DAT", {"C:\\WORK\\", "PROG", ".DAT"}, "C:\\WORK\\PROG.DAT",
-     {"C:/WORK/", "PROG", ".DAT"}, "C:/WORK/PROG.DAT"},
+    {"C:/WORK/PROG.DAT",
+     {"C:\\WORK\\", "PROG", ".DAT"},
+     "C:\\WORK\\PROG.DAT",
+     {"C:/WORK/", "PROG", ".DAT"},
+     "C:/WORK/PROG.DAT"},
     {"A:PROG", {"A:", "PROG", ""}, "A:\\TOOLS\\PROG.DAT", {"", "A:PROG", ""}, "A:PROG.DAT"},
     {"a:prog", {"a:", "prog", ""}, "A:\\TOOLS\\prog.DAT", {"", "a:prog", ""}, "a:prog.DAT"},
     {"..\\PROG", {"..\\", "PROG", ""}, "..\\PROG.DAT", {"../", "PROG", ""}, "../PROG.DAT"},
-    {"OLD.DIR\\PROG", {"OLD.DIR\\", "PROG", ""}, "OLD.DIR\\PROG.DAT", {"OLD.DIR/", "PROG", ""},
+    {"OLD.DIR\\PROG",
+     {"OLD.DIR\\", "PROG", ""},
+     "OLD.DIR\\PROG.DAT",
+     {"OLD.DIR/", "PROG", ""},
      "OLD.DIR/PROG.DAT"},
     {"C:\\WORK\\", {"C:\\WORK\\", "", ""}, "C:\\WORK\\.DAT", {"C:/WORK/", "", ""}, "C:/WORK/.DAT"},
     {"/h", {"\\", "h", ""}, "\\h.DAT", {"/", "h", ""}, "/h.DAT"},
-    {"\" \"..\\WORK\\PROG\" \"", {"..\\WORK\\", "PROG", ""}, "..\\WORK\\PROG.DAT",
-     {"../WORK/", "PROG", ""}, "../WORK/PROG.DAT"},
+    {"\" \"..\\WORK\\PROG\" \"",
+     {"..\\WORK\\", "PROG", ""},
+     "..\\WORK\\PROG.DAT",
+     {"../WORK/", "PROG", ""},
+     "../WORK/PROG.DAT"},
     {"\" \"", {"", "", ""}, ".DAT", {"", "", ""}, ".DAT"},
     {"03", {"", "03", ""}, "03.DAT", {"", "03", ""}, "03.DAT"},
     {"3.0", {"", "3", ".0"}, "3.0", {"", "3", ".0"}, "3.0"},
@@ -60,8 +69,7 @@ TEST(SplitFileName, BothStylesOverTheSameTable) {
     EXPECT_EQ(posix.directory, c.posix[0]) << c.text;
     EXPECT_EQ(posix.name, c.posix[1]) << c.text;
     EXPECT_EQ(posix.extension, c.posix[2]) << c.text;
-    EXPECT_EQ(complete_file_name(posix, NameStyle::posix, drive_directory), c.posix_full)
-        << c.text;
+    EXPECT_EQ(complete_file_name(posix, NameStyle::posix, drive_directory), c.posix_full) << c.text;
   }
 }
 

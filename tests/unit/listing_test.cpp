@@ -41,8 +41,8 @@ TEST(Listing, EmptyLineOnTheConsoleOnlyWhenTheLastLineIsNoSeparator) {
     bool console;
     const char* screen;
   } cases[] = {
-      {"00", true, "\n"},   {"00", false, ""},  {"FF", true, ""}, {"06", true, ""},
-      {"07", true, ""},     {"", true, ""},     {"", false, ""},
+      {"00", true, "\n"}, {"00", false, ""}, {"FF", true, ""}, {"06", true, ""},
+      {"07", true, ""},   {"", true, ""},    {"", false, ""},
   };
   for (const auto& c : cases) {
     FakeListing listing(c.console);

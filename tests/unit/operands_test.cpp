@@ -25,9 +25,9 @@ TEST(Operands, AddressAndWordConstant) {
     const char* address;
     const char* word;
   } cases[] = {
-      {"01 2C", "012c", "300"},     {"00 0F", "000f", "15"},      {"00 00", "0000", "0"},
-      {"FF FF", "ffff", "-1"},      {"AB CD", "abcd", "-21555"},  {"80 00", "8000", "-32768"},
-      {"7F FF", "7fff", "32767"},   {"FF FE", "fffe", "-2"},      {"00 05", "0005", "5"},
+      {"01 2C", "012c", "300"},   {"00 0F", "000f", "15"},     {"00 00", "0000", "0"},
+      {"FF FF", "ffff", "-1"},    {"AB CD", "abcd", "-21555"}, {"80 00", "8000", "-32768"},
+      {"7F FF", "7fff", "32767"}, {"FF FE", "fffe", "-2"},     {"00 05", "0005", "5"},
       {"12", "1200", "4608"},  // the low byte is beyond the end
   };
   for (const auto& c : cases) {
@@ -50,10 +50,10 @@ TEST(Operands, DecimalText) {
 }
 
 TEST(Operands, SystemVariableNames) {
-  const char* const names[] = {"YEAR",     "MONTH",    "DAY",     "DOW",      "HOUR",
-                               "MINUTE",   "SECOND",   "TIMER",   "TICKS",    "FREQ1",
-                               "FREQ2",    "FILEFREE", "LOF",     "DBNZCTR",  "ERR",
-                               "FILEPOS",  "PCADR",    "ERRADR",  "CSTKPTR",  "GSTKPTR",
+  const char* const names[] = {"YEAR",     "MONTH",    "DAY",      "DOW",      "HOUR",
+                               "MINUTE",   "SECOND",   "TIMER",    "TICKS",    "FREQ1",
+                               "FREQ2",    "FILEFREE", "LOF",      "DBNZCTR",  "ERR",
+                               "FILEPOS",  "PCADR",    "ERRADR",   "CSTKPTR",  "GSTKPTR",
                                "FREERAM1", "FREERAM2", "FREERAM3", "FREERAM4", "FREERAM5"};
   for (int value = 0; value < 25; ++value) {
     EXPECT_EQ(system_variable_name(static_cast<std::uint8_t>(value)), names[value]);

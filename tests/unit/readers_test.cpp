@@ -36,7 +36,8 @@ ProgramImage bytes_of(std::string_view hex) { return hex_bytes(hex); }
 // --- binary program files ---------------------------------------------------
 
 TEST(BinReader, WorkedExamples) {
-  const Outcome good = read_with(read_bin_file, "PROG.BIN", as_text(hex_bytes("00 00 00 00 01 02 FF")));
+  const Outcome good =
+      read_with(read_bin_file, "PROG.BIN", as_text(hex_bytes("00 00 00 00 01 02 FF")));
   EXPECT_EQ(good.image, bytes_of("01 02 FF"));
   EXPECT_EQ(good.screen,
             "Ich lese die PELKORIN-BIN-Datei \"PROG.BIN\".\n"
@@ -113,9 +114,9 @@ TEST(DatReader, WorkedExamples) {
 
   const Outcome surplus = read_with(read_dat_file, "PROG.DAT", "CCTRL-BASIC\r\n2\r\n7 8 9\r\n");
   EXPECT_EQ(surplus.image, bytes_of("07 08"));
-  EXPECT_EQ(surplus.screen, dat_progress +
-                                "Fehlerhaftes Dateiformat: An Position 2 wird 9 geschrieben.\n" +
-                                summary(2));
+  EXPECT_EQ(
+      surplus.screen,
+      dat_progress + "Fehlerhaftes Dateiformat: An Position 2 wird 9 geschrieben.\n" + summary(2));
 
   const Outcome few = read_with(read_dat_file, "PROG.DAT", "CCTRL-BASIC\r\n4\r\n1 2\r\n");
   EXPECT_EQ(few.image, bytes_of("01 02 00 00"));
@@ -133,12 +134,14 @@ TEST(DatReader, Images) {
       {"CCTRL-BASIC\r\n3\r\n256 -1 300\r\n", "00 FF 2C", "", 3},
       {"CCTRL-BASIC\r\n1\r\n1 256 -1\r\n", "01",
        "Fehlerhaftes Dateiformat: An Position 1 wird 256 geschrieben.\n"
-       "Fehlerhaftes Dateiformat: An Position 2 wird-1 geschrieben.\n", 1},
+       "Fehlerhaftes Dateiformat: An Position 2 wird-1 geschrieben.\n",
+       1},
       // Length 0: nothing, or every value reported.
       {"CCTRL-BASIC\r\n0\r\n", "", "", 0},
       {"CCTRL-BASIC\r\n0\r\n5\r\n6", "",
        "Fehlerhaftes Dateiformat: An Position 0 wird 5 geschrieben.\n"
-       "Fehlerhaftes Dateiformat: An Position 1 wird 6 geschrieben.\n", 0},
+       "Fehlerhaftes Dateiformat: An Position 1 wird 6 geschrieben.\n",
+       0},
       {"CCTRL-BASIC\r\nx\r\n", "", "", 0},
       // Empty and blank lines are one value 0; double blanks give a 0.
       {"CCTRL-BASIC\r\n4\r\n1\r\n\r\n   \r\n2\r\n", "01 00 00 02", "", 4},
@@ -151,12 +154,16 @@ TEST(DatReader, Images) {
       // ... but not when the count passes the length in mid-line.
       {"CCTRL-BASIC\r\n1\r\n1 2\r\n3\r\n", "01",
        "Fehlerhaftes Dateiformat: An Position 1 wird 2 geschrieben.\n"
-       "Fehlerhaftes Dateiformat: An Position 2 wird 3 geschrieben.\n", 1},
+       "Fehlerhaftes Dateiformat: An Position 2 wird 3 geschrieben.\n",
+       1},
       {"CCTRL-BASIC\r\n1\r\n1 2\r\n\r\n", "01",
        "Fehlerhaftes Dateiformat: An Position 1 wird 2 geschrieben.\n"
-       "Fehlerhaftes Dateiformat: An Position 2 wird 0 geschrieben.\n", 1},
+       "Fehlerhaftes Dateiformat: An Position 2 wird 0 geschrieben.\n",
+       1},
       // Ctrl-Z ends the data; a last line without a line end counts.
-      {"CCTRL-BASIC\r\n3\r\n1 2\x1a" "3\r\n", "01 02 00", "", 3},
+      {"CCTRL-BASIC\r\n3\r\n1 2\x1a"
+       "3\r\n",
+       "01 02 00", "", 3},
       {"CCTRL-BASIC\r\n3\r\n1 2 3", "01 02 03", "", 3},
       {"CCTRL-BASIC\r\n 3 \r\n1 2 3 \r\n", "01 02 03", "", 3},
       // A multiple of 32 values, then the empty line and a second section.
@@ -177,7 +184,9 @@ TEST(DatReader, FilesThatEndTheRun) {
     std::string message;
   } cases[] = {
       {"", " Falsches Dateiformat, da die Datei leer ist!"},
-      {"\x1a" "CCTRL-BASIC\r\n", " Falsches Dateiformat, da die Datei leer ist!"},
+      {"\x1a"
+       "CCTRL-BASIC\r\n",
+       " Falsches Dateiformat, da die Datei leer ist!"},
       {"CCTRL-BASIC ", " Falsches Dateiformat!"},
       {"CCTRL-BASIC \r\n1\r\n1\r\n", " Falsches Dateiformat!"},
       {"cctrl-basic\r\n1\r\n1\r\n", " Falsches Dateiformat!"},
@@ -188,9 +197,11 @@ TEST(DatReader, FilesThatEndTheRun) {
       {"CCTRL-BASIC\r\n\x1a", " Falsches Dateiformat, da die L\x84ngenangabe fehlt!"},
       {"CCTRL-BASIC\r\n-1\r\n", " Falsches Dateiformat, da die L\x84ngenangabe negativ ist!"},
       {"CCTRL-BASIC\r\n32768\r\n",
-       " Falsches Dateiformat, da die L\x84ngenangabe au\xE1" "erhalb von -32768 bis 32767 liegt!"},
+       " Falsches Dateiformat, da die L\x84ngenangabe au\xE1"
+       "erhalb von -32768 bis 32767 liegt!"},
       {"CCTRL-BASIC\r\n-40000\r\n",
-       " Falsches Dateiformat, da die L\x84ngenangabe au\xE1" "erhalb von -32768 bis 32767 liegt!"},
+       " Falsches Dateiformat, da die L\x84ngenangabe au\xE1"
+       "erhalb von -32768 bis 32767 liegt!"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = read_with(read_dat_file, "PROG.DAT", c.file);
@@ -203,11 +214,10 @@ TEST(DatReader, ValueOutOfRangeEndsTheRunAfterTheMessagesBeforeIt) {
   const Outcome outcome =
       read_with(read_dat_file, "PROG.DAT", "CCTRL-BASIC\r\n1\r\n1 2 32768 3\r\n");
   EXPECT_EQ(outcome.image, std::nullopt);
-  EXPECT_EQ(outcome.screen,
-            dat_progress +
-                "Fehlerhaftes Dateiformat: An Position 1 wird 2 geschrieben.\n"
-                " Falsches Dateiformat, da der Wert an Position 2 au\xE1"
-                "erhalb von -32768 bis 32767 liegt!\n");
+  EXPECT_EQ(outcome.screen, dat_progress +
+                                "Fehlerhaftes Dateiformat: An Position 1 wird 2 geschrieben.\n"
+                                " Falsches Dateiformat, da der Wert an Position 2 au\xE1"
+                                "erhalb von -32768 bis 32767 liegt!\n");
 }
 
 TEST(DatReader, MoreThan32767ValuesEndTheRun) {
@@ -253,7 +263,7 @@ TEST(CodeTxtReader, Lines) {
   const std::string empty = " Falsches Dateiformat, da die Datei leer ist!";
   const struct {
     std::string file;
-    const char* image;   // on success
+    const char* image;    // on success
     std::string message;  // on failure
   } cases[] = {
       {" ", "00", ""},
@@ -262,7 +272,9 @@ TEST(CodeTxtReader, Lines) {
       {" 1 2", "01 02", ""},
       {"300 ", "2C", ""},
       {"1 2 3 \r\nanything, 40000\r\n", "01 02 03", ""},
-      {"1 2 3 \x1a" "4 ", "01 02 03", ""},
+      {"1 2 3 \x1a"
+       "4 ",
+       "01 02 03", ""},
       {"1 2 3 ", "01 02 03", ""},
       {"1 2\t3 ", nullptr, unknown},
       {"1 -2 ", nullptr, unknown},
@@ -273,7 +285,9 @@ TEST(CodeTxtReader, Lines) {
       {"", nullptr, empty},
       {"\x1a", nullptr, empty},
       {"\r\n", nullptr, more},
-      {"1 32768 ", nullptr, " Falsches Dateiformat, da ein Wert gr\x94\xE1" "er als 32767 ist!"},
+      {"1 32768 ", nullptr,
+       " Falsches Dateiformat, da ein Wert gr\x94\xE1"
+       "er als 32767 ist!"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = read_with(read_code_txt_file, "CODE.TXT", c.file, 2);
@@ -298,7 +312,8 @@ TEST(Readers, SameBytesGiveTheSameImage) {
   const ProgramImage expected = bytes_of("03 00 0A 1F 48 00 FF");
   const Outcome bin =
       read_with(read_bin_file, "P.BIN", as_text(hex_bytes("00 00 00 00 03 00 0A 1F 48 00 FF")));
-  const Outcome dat = read_with(read_dat_file, "P.DAT", "CCTRL-BASIC\r\n7\r\n3 0 10 31 72 0 255 \r\n");
+  const Outcome dat =
+      read_with(read_dat_file, "P.DAT", "CCTRL-BASIC\r\n7\r\n3 0 10 31 72 0 255 \r\n");
   const Outcome code = read_with(read_code_txt_file, "CODE.TXT", "3 0 10 31 72 0 255 \r\n");
   EXPECT_EQ(bin.image, expected);
   EXPECT_EQ(dat.image, expected);

@@ -24,8 +24,10 @@ const std::string usage =
     "\n"
     "Aufruf: MELDOR DATEI.DAT|CODE.TXT|PELKORIN.BIN|1|2|3|4 [>OUTFILE.TXT]\n"
     "\n"
-    "Wenn statt Dateiname die Nummer einer seriellen COM-Schnittstelle \x81" "bergeben\n"
-    "wird, kann das Programm, das sich zur Zeit in der C-Control befindet, \x81" "ber\n"
+    "Wenn statt Dateiname die Nummer einer seriellen COM-Schnittstelle \x81"
+    "bergeben\n"
+    "wird, kann das Programm, das sich zur Zeit in der C-Control befindet, \x81"
+    "ber\n"
     "die serielle Schnittstelle ausgelesen und verarbeitet werden.\n";
 
 TEST(Run, UsageForAnEmptyArgumentOrSlashQuestionMark) {
@@ -43,16 +45,24 @@ TEST(Run, MissingFile) {
     const char* argument;
     const char* full_name;
   } cases[] = {
-      {"-?", "-?.DAT"}, {"/h", "/h.DAT"},     {"0", "0.DAT"},       {"5", "5.DAT"},
-      {"12", "12.DAT"}, {"COM1", "COM1.DAT"}, {"03", "03.DAT"},     {"3.0", "3.0"},
-      {"+3", "+3.DAT"}, {"PROG.", "PROG."},   {"\"my prog\"", "my prog.DAT"},
+      {"-?", "-?.DAT"},
+      {"/h", "/h.DAT"},
+      {"0", "0.DAT"},
+      {"5", "5.DAT"},
+      {"12", "12.DAT"},
+      {"COM1", "COM1.DAT"},
+      {"03", "03.DAT"},
+      {"3.0", "3.0"},
+      {"+3", "+3.DAT"},
+      {"PROG.", "PROG."},
+      {"\"my prog\"", "my prog.DAT"},
   };
   for (const auto& c : cases) {
     FakeHost fake;
     auto host = fake.host();
     EXPECT_EQ(run_meldor(c.argument, host), 0);
-    EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name +
-                                      "\"\nDie Datei " + c.full_name + " existiert nicht.\n")
+    EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name + "\"\nDie Datei " +
+                                      c.full_name + " existiert nicht.\n")
         << c.argument;
     EXPECT_TRUE(fake.ports.opened.empty());
   }
@@ -83,9 +93,8 @@ TEST(Run, ChoiceOfTheReader) {
     fake.files.files[c.full_name] = "";
     auto host = fake.host();
     EXPECT_EQ(run_meldor(c.argument, host), 0);
-    const std::string expected = banner + "\nEingabedatei: \"" + c.full_name +
-                                 "\"\nIch lese die " + c.progress + "-Datei \"" + c.full_name +
-                                 "\".";
+    const std::string expected = banner + "\nEingabedatei: \"" + c.full_name + "\"\nIch lese die " +
+                                 c.progress + "-Datei \"" + c.full_name + "\".";
     EXPECT_EQ(fake.screen.text().substr(0, expected.size()), expected) << c.argument;
   }
 }
@@ -112,7 +121,8 @@ TEST(Run, EmptyImageOnTheConsole) {
   auto host = fake.host();
   EXPECT_EQ(run_meldor("E.BIN", host), 0);
   EXPECT_EQ(fake.listing.text(), "");
-  const std::string end = "Es wurden 0 Byte CCONTROL-Code eingelesen.\n\nProgrammende.\n<column 79>";
+  const std::string end =
+      "Es wurden 0 Byte CCONTROL-Code eingelesen.\n\nProgrammende.\n<column 79>";
   EXPECT_EQ(fake.screen.text().substr(fake.screen.text().size() - end.size()), end);
 }
 
@@ -134,7 +144,9 @@ TEST(Run, PortDigitsStartTheUpload) {
     auto host = fake.host();
     EXPECT_EQ(run_meldor(std::to_string(port), host), 0);
     EXPECT_EQ(fake.ports.opened, std::vector<int>{port});
-    EXPECT_EQ(fake.screen.text(), banner + "\nIch hole den EEPROM-Inhalt der \x81" "ber COM" +
+    EXPECT_EQ(fake.screen.text(), banner +
+                                      "\nIch hole den EEPROM-Inhalt der \x81"
+                                      "ber COM" +
                                       std::to_string(port) +
                                       " angeschlossenen C-Control.\n"
                                       "Ich verbinde mit der C-Control. Antwortet nicht!\n");

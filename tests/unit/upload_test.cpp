@@ -12,10 +12,13 @@ using testing::Arrival;
 using testing::FakeHost;
 
 const std::string opening =
-    "Ich hole den EEPROM-Inhalt der \x81" "ber COM2 angeschlossenen C-Control.\n"
+    "Ich hole den EEPROM-Inhalt der \x81"
+    "ber COM2 angeschlossenen C-Control.\n"
     "Ich verbinde mit der C-Control.";
 const std::string identified = opening + " Fertig!\nIch lese den CCONTROL-Code.\n";
-const std::string transmission_error = identified + " \x9A" "bertragungsfehler!\n";
+const std::string transmission_error = identified +
+                                       " \x9A"
+                                       "bertragungsfehler!\n";
 
 struct Upload {
   SourceResult image;
@@ -132,9 +135,10 @@ TEST(Upload, EscEndsTheRunAndOtherKeysAreDropped) {
 
   const Upload other = upload(controller, {{0.05, "0\r"}}, {'x', 256});
   ASSERT_TRUE(other.image);
-  EXPECT_EQ(other.screen, opening + "<show><hide><show><hide> Fertig!\n"
-                                    "Ich lese den CCONTROL-Code.\n"
-                                    "0 Byte erfolgreich empfangen.\n");
+  EXPECT_EQ(other.screen, opening +
+                              "<show><hide><show><hide> Fertig!\n"
+                              "Ich lese den CCONTROL-Code.\n"
+                              "0 Byte erfolgreich empfangen.\n");
 }
 
 // A clock of the time of day that passes midnight while the reply arrives.
