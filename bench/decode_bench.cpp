@@ -11,7 +11,7 @@
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
 #include "sources/dat_reader.hpp"
-#include "tests/unit/fakes.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/harness.hpp"
+#include "tests/support/harness.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

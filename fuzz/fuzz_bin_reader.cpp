@@ -1,5 +1,5 @@
 // The binary program file reader on any file.
-#include "fuzz_host.hpp"
+#include "fuzz/fuzz_host.hpp"
 #include "sources/bin_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

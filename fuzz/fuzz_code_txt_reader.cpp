@@ -1,5 +1,5 @@
 // The CODE.TXT reader on any file.
-#include "fuzz_host.hpp"
+#include "fuzz/fuzz_host.hpp"
 #include "sources/code_txt_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Splitting and completing file names in both styles.
 #include "driver/file_names.hpp"
-#include "fuzz_host.hpp"
+#include "fuzz/fuzz_host.hpp"
 
 using namespace meldor;
 using namespace meldor::fuzzing;

@@ -1,7 +1,7 @@
 // The decoder and the listing loop on any image.
 #include "decoder/decode_token.hpp"
 #include "driver/listing.hpp"
-#include "fuzz_host.hpp"
+#include "fuzz/fuzz_host.hpp"
 
 using namespace meldor;
 using namespace meldor::fuzzing;

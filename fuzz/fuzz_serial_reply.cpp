@@ -1,6 +1,6 @@
 // The controller's replies: the first byte splits the input into an
 // identification reply and a program reply, which an upload then receives.
-#include "fuzz_host.hpp"
+#include "fuzz/fuzz_host.hpp"
 #include "sources/upload.hpp"
 
 using namespace meldor;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cmath>
@@ -39,6 +40,10 @@ std::string failure_text(const std::string& path) { return path + ": " + std::st
 
 // --- keyboard --------------------------------------------------------------
 
+struct SavedTerminal {
+  termios settings{};
+};
+
 std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
   if (bytes.empty()) {
     return {};
@@ -69,20 +74,21 @@ std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
 // A terminal whose foreground is another process group (the program runs in
 // the background) is no keyboard: touching it would stop the program.
 PosixKeyboard::PosixKeyboard()
-    : terminal_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {}
+    : terminal_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()),
+      saved_(std::make_unique<SavedTerminal>()) {}
 
 PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
 
 void PosixKeyboard::start_waiting() {
-  if (!terminal_ || waiting_ || ::tcgetattr(STDIN_FILENO, &saved_) != 0) {
+  if (!terminal_ || waiting_ || ::tcgetattr(STDIN_FILENO, &saved_->settings) != 0) {
     return;
   }
-  termios keys = saved_;
+  termios keys = saved_->settings;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keys.c_lflag |= ISIG;
   keys.c_cc[VMIN] = 0;
   keys.c_cc[VTIME] = 0;
-  remember_terminal_settings(RestoreSlot::keyboard, STDIN_FILENO, saved_);
+  remember_terminal_settings(RestoreSlot::keyboard, STDIN_FILENO, saved_->settings);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   waiting_ = true;
 }
@@ -91,7 +97,7 @@ void PosixKeyboard::stop_waiting() {
   if (!waiting_) {
     return;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->settings);
   forget_terminal_settings(RestoreSlot::keyboard);
   waiting_ = false;
 }

@@ -1,12 +1,15 @@
 // Keyboard, clock and serial ports on POSIX.
 #pragma once
 
-#include <termios.h>
+#include <memory>
 #include <string>
 
 #include "platform/host.hpp"
 
 namespace meldor {
+
+// The terminal settings from before the wait, kept in devices.cpp.
+struct SavedTerminal;
 
 // Standard input, only when it is a terminal (data on a pipe is no key
 // press). While waiting the terminal is non-canonical without echo, signals
@@ -28,7 +31,7 @@ class PosixKeyboard final : public Keyboard {
 
   bool terminal_;
   bool waiting_ = false;
-  termios saved_{};
+  std::unique_ptr<SavedTerminal> saved_;
   std::string pending_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/posix/restore.hpp"
 
+#include <termios.h>
 #include <unistd.h>
 #include <csignal>
 

@@ -2,7 +2,7 @@
 // when a signal (Ctrl-C, a hang-up, a kill) ends the run.
 #pragma once
 
-#include <termios.h>
+struct termios;
 
 namespace meldor {
 

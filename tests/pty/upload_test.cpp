@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "harness.hpp"
+#include "tests/support/harness.hpp"
 
 namespace meldor::testing {
 namespace {

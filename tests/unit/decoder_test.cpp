@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/decode_token.hpp"
-#include "fakes.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

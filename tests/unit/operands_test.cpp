@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/operands.hpp"
-#include "fakes.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

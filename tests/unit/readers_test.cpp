@@ -1,10 +1,10 @@
 // The three file readers, on files held in memory.
 #include <gtest/gtest.h>
 
-#include "fakes.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
 #include "sources/dat_reader.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run.hpp"
-#include "fakes.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

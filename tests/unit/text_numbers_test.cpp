@@ -1,9 +1,9 @@
 // Numbers in text and lines cut into fields.
 #include <gtest/gtest.h>
 
-#include "fakes.hpp"
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

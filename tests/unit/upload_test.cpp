@@ -2,8 +2,8 @@
 // when the upload pauses.
 #include <gtest/gtest.h>
 
-#include "fakes.hpp"
 #include "sources/upload.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Checks the #include lines of every C++ file against the layers of the build.
+
+A file may include the headers of its own folder and of the folders that
+FOLDERS allows it (the folders of the targets its target links), the C++
+standard library, the headers of other libraries its folder names, and system
+headers only where its folder allows them. A header named in quotes is
+written from the top of the repository and must exist.
+
+    include_graph.py [SOURCE_DIR]
+
+Prints one line per fault and exits 1 when there is one.
+"""
+
+import os
+import re
+import sys
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class Folder:
+    uses: tuple = ()  # folders whose headers it may include besides its own
+    libraries: tuple = ()  # how the headers of other libraries begin, e.g. "gtest/"
+    system: str = "none"  # system headers: "none", "sources" (.cpp files) or "all"
+
+
+PRODUCT = ("decoder", "platform", "sources", "driver")
+
+# The folders of C++ files (a file's own entry wins over its folder's). A new
+# host is one more line: its folder, using the host interfaces, with system
+# headers in its .cpp files; its entry (main.cpp) also uses the driver.
+FOLDERS = {
+    "decoder": Folder(),
+    "platform": Folder(),
+    "sources": Folder(uses=("decoder", "platform")),
+    "driver": Folder(uses=("decoder", "platform", "sources")),
+    "platform/posix": Folder(uses=("platform",), system="sources"),
+    "platform/posix/main.cpp": Folder(uses=("driver", "platform")),
+    "tests/support": Folder(uses=("platform",), system="all"),
+    "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),
+    "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
+    "bench": Folder(uses=PRODUCT + ("tests/support",), libraries=("benchmark/",)),
+    "fuzz": Folder(uses=PRODUCT),
+}
+
+STANDARD_HEADERS = set("""
+algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
+chrono cinttypes climits clocale cmath codecvt compare complex concepts condition_variable
+coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar
+cwctype deque exception execution expected filesystem format forward_list fstream functional
+future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale
+map mdspan memory memory_resource mutex new numbers numeric optional ostream print queue random
+ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span spanstream
+sstream stack stacktrace stdexcept stop_token streambuf string string_view strstream syncstream
+system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility
+valarray variant vector version
+""".split())
+
+# Folders of data and build output, never of C++ files of the project.
+SKIPPED = {"build", "fuzz/corpus", "tests/e2e/cases"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def rule_for(path):
+    """The entry of FOLDERS for `path` (relative, with /), or None."""
+    if path in FOLDERS:
+        return FOLDERS[path]
+    return FOLDERS.get(os.path.dirname(path))
+
+
+def faults_of(root, path):
+    rule = rule_for(path)
+    if rule is None:
+        return [f"{path}: its folder has no entry in the table of layers"]
+    own = os.path.dirname(path)
+    allowed = {own, *rule.uses}
+    is_source = path.endswith(".cpp")
+    faults = []
+    with open(os.path.join(root, path), encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            kind, name = match.groups()
+            where = f"{path}:{number}: "
+            if kind == '"':
+                if not os.path.isfile(os.path.join(root, name)):
+                    faults.append(where + f'"{name}" is no file from the top of the repository')
+                elif os.path.dirname(name) not in allowed:
+                    faults.append(where + f'"{name}" is outside the folders it may use '
+                                  f'({", ".join(sorted(allowed))})')
+            elif name in STANDARD_HEADERS or name.startswith(rule.libraries or ("\0",)):
+                continue
+            elif rule.system == "none" or (rule.system == "sources" and not is_source):
+                faults.append(where + f"<{name}> is a system header, allowed only in "
+                              "the .cpp files of a host")
+    return faults
+
+
+def cpp_files(root):
+    for folder, subfolders, names in os.walk(root):
+        here = os.path.relpath(folder, root).replace(os.sep, "/")
+        subfolders[:] = sorted(
+            d for d in subfolders
+            if not d.startswith(".") and (d if here == "." else f"{here}/{d}") not in SKIPPED)
+        for name in sorted(names):
+            if name.endswith((".cpp", ".hpp")):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    files = list(cpp_files(root))
+    faults = [fault for path in files for fault in faults_of(root, path)]
+    for fault in faults:
+        print(fault)
+    print(f"{len(files)} files, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
