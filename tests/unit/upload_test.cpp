@@ -141,19 +141,26 @@ TEST(Upload, EscEndsTheRunAndOtherKeysAreDropped) {
                               "0 Byte erfolgreich empfangen.\n");
 }
 
-// A clock of the time of day that passes midnight while the reply arrives.
-TEST(Upload, ReplyArrivingAtMidnight) {
+// A clock of the time of day that passes midnight in the silence after the
+// last byte: the silence still ends the reply after 0.75 s.
+TEST(Upload, SilenceAcrossMidnightEndsTheReply) {
   FakeHost fake;
-  fake.clock.time = 86399.9;
+  // The program request goes out 0.9 s after the start and the last byte is
+  // read at 1.3 s; midnight comes at 1.65 s, the silence ends at 2.1 s.
+  fake.clock.time = 86400 - 1.65;
   fake.clock.on_pause = [&fake] {
     if (fake.clock.time >= 86400) fake.clock.time -= 86400;
+    // A silence that never ends would hang the test: Esc after ten seconds.
+    if (fake.clock.elapsed > 10 && fake.keyboard.keys.empty()) fake.keyboard.keys.push_back(27);
   };
   fake.ports.replies['\x01'] = {{0.05, "CCTRL-BASIC\r"}};
-  fake.ports.replies['\x03'] = {{0.05, "4\r"}, {0.4, "ab"}, {0.8, "cd"}};
+  fake.ports.replies['\x03'] = {{0.05, "4\r"}, {0.2, "ab"}, {0.35, "cd"}};
   auto host = fake.host();
   const SourceResult image = upload_from_controller(2, host);
-  ASSERT_TRUE(image);
+  ASSERT_TRUE(image) << fake.screen.text();
   EXPECT_EQ(std::string(image->begin(), image->end()), "abcd");
+  EXPECT_LT(fake.clock.time, 1);  // midnight has passed
+  EXPECT_NEAR(fake.clock.elapsed, 2.1, 0.01);
 }
 
 }  // namespace
