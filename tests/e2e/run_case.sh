@@ -14,6 +14,8 @@
 #   env              optional VAR=value lines (LC_ALL=C otherwise)
 #   stdout           optional file to send standard output to (/dev/full)
 #   expected.stdout, expected.screen, expected.status (0 when missing)
+#   uses-test-ports  optional empty file: the case runs the build whose COM1
+#                    to COM4 are ./COM1 to ./COM4 (tests/CMakeLists.txt)
 #
 # With MELDOR_REBASE=1 the expected files are rewritten from what the
 # program did; review the diff before committing it.

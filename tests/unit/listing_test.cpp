@@ -17,7 +17,7 @@ std::vector<std::uint8_t> prefixed(std::string_view hex) {
   return image;
 }
 
-TEST(Listing, WorkedExample) {
+TEST(Listing, ByteSlotsCutAndEmptyLineAfterEndAndReturn) {
   const auto image = prefixed("03 00 0A 00 1F 48 41 4C 4C 4F 00 FF 06 00 00");
   FakeListing listing;
   FakeScreen screen;

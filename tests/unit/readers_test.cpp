@@ -35,7 +35,7 @@ ProgramImage bytes_of(std::string_view hex) { return hex_bytes(hex); }
 
 // --- binary program files ---------------------------------------------------
 
-TEST(BinReader, WorkedExamples) {
+TEST(BinReader, ProgramBehindFourZeroBytes) {
   const Outcome good =
       read_with(read_bin_file, "PROG.BIN", as_text(hex_bytes("00 00 00 00 01 02 FF")));
   EXPECT_EQ(good.image, bytes_of("01 02 FF"));
@@ -107,7 +107,7 @@ std::string summary(int n) {
   return "\nEs wurden " + std::to_string(n) + " Byte CCONTROL-Code eingelesen.\n";
 }
 
-TEST(DatReader, WorkedExamples) {
+TEST(DatReader, CountDecidesTheLength) {
   const Outcome good = read_with(read_dat_file, "PROG.DAT", "CCTRL-BASIC\r\n5\r\n1 2 3\r\n4 5\r\n");
   EXPECT_EQ(good.image, bytes_of("01 02 03 04 05"));
   EXPECT_EQ(good.screen, dat_progress + summary(5));
@@ -241,7 +241,7 @@ TEST(DatReader, MoreThan32767ValuesEndTheRun) {
 
 const std::string code_progress = "Ich lese die CCPLUS-TXT-Datei \"CODE.TXT\".";
 
-TEST(CodeTxtReader, WorkedExamples) {
+TEST(CodeTxtReader, ValuesSeparatedByBlanks) {
   const Outcome good = read_with(read_code_txt_file, "CODE.TXT", "1 2 3 \r\n");
   EXPECT_EQ(good.image, bytes_of("01 02 03"));
   EXPECT_EQ(good.screen, code_progress + summary(3));

@@ -99,7 +99,7 @@ TEST(Run, ChoiceOfTheReader) {
   }
 }
 
-TEST(Run, RoadOfOneRun) {
+TEST(Run, BannerSourceListingAndEnd) {
   FakeHost fake;
   fake.files.files["PROG.DAT"] = "CCTRL-BASIC\r\n3\r\n0 0 255\r\n";
   auto host = fake.host();
