@@ -12,6 +12,7 @@ written from the top of the repository and must exist.
 Prints one line per fault and exits 1 when there is one.
 """
 
+import fnmatch
 import os
 import re
 import sys
@@ -27,16 +28,17 @@ class Folder:
 
 PRODUCT = ("decoder", "platform", "sources", "driver")
 
-# The folders of C++ files (a file's own entry wins over its folder's). A new
-# host is one more line: its folder, using the host interfaces, with system
-# headers in its .cpp files; its entry (main.cpp) also uses the driver.
+# The folders of C++ files; an entry that names files (a pattern with a file
+# name) wins over the folder's. A new host is one more line: its folder,
+# using the host interfaces, with system headers in its .cpp files. The
+# program's entry of every host (main.cpp) also uses the driver.
 FOLDERS = {
     "decoder": Folder(),
     "platform": Folder(),
     "sources": Folder(uses=("decoder", "platform")),
     "driver": Folder(uses=("decoder", "platform", "sources")),
     "platform/posix": Folder(uses=("platform",), system="sources"),
-    "platform/posix/main.cpp": Folder(uses=("driver", "platform")),
+    "platform/*/main.cpp": Folder(uses=("driver", "platform")),
     "tests/support": Folder(uses=("platform",), system="all"),
     "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),
     "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
@@ -64,8 +66,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 def rule_for(path):
     """The entry of FOLDERS for `path` (relative, with /), or None."""
-    if path in FOLDERS:
-        return FOLDERS[path]
+    for pattern, rule in FOLDERS.items():
+        if pattern.endswith((".cpp", ".hpp")) and fnmatch.fnmatchcase(path, pattern):
+            return rule
     return FOLDERS.get(os.path.dirname(path))
 
 
