@@ -93,11 +93,11 @@ def faults_of(root, path):
                 elif os.path.dirname(name) not in allowed:
                     faults.append(where + f'"{name}" is outside the folders it may use '
                                   f'({", ".join(sorted(allowed))})')
-            elif name in STANDARD_HEADERS or name.startswith(rule.libraries or ("\0",)):
+            elif name in STANDARD_HEADERS or name.startswith(rule.libraries):
                 continue
             elif rule.system == "none" or (rule.system == "sources" and not is_source):
-                faults.append(where + f"<{name}> is a system header, allowed only in "
-                              "the .cpp files of a host")
+                faults.append(where + f"<{name}> is not the C++ standard library: system "
+                              "headers belong in the .cpp files of a host")
     return faults
 
 
