@@ -53,7 +53,9 @@ class TextBuffer {
  private:
   void grow(std::size_t count) {
     const std::size_t capacity = 2 * (size_ + count) + 64;
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    // Uninitialised storage (the C++ library of the web build lacks
+    // make_unique_for_overwrite).
+    std::unique_ptr<char[]> larger(new char[capacity]);
     if (size_ > 0) {
       std::memcpy(larger.get(), storage_.get(), size_);
     }

@@ -1,5 +1,6 @@
 #include "driver/run.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -50,11 +51,9 @@ int port_number_of(std::string_view argument) {
   return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '4' ? argument[0] - '0' : 0;
 }
 
-SourceResult read_named_file(std::string_view argument, Host& host) {
-  const FileNameParts parts = split_file_name(argument, host.name_style);
-  const std::string full_name = complete_file_name(parts, host.name_style, [&host](char drive) {
-    return host.files.current_directory_of_drive(drive);
-  });
+// Prints the name, checks that the file exists and reads it with the reader
+// that its name and extension choose.
+SourceResult read_file(const std::string& full_name, const FileNameParts& parts, Host& host) {
   host.screen.print("Eingabedatei: \"");
   host.screen.print_host_text(full_name);
   host.screen.print("\"\n");
@@ -76,11 +75,33 @@ SourceResult read_named_file(std::string_view argument, Host& host) {
   return read_dat_file(file, host.files, host.screen);
 }
 
+SourceResult read_named_file(std::string_view argument, Host& host) {
+  const FileNameParts parts = split_file_name(argument, host.name_style);
+  const std::string full_name = complete_file_name(parts, host.name_style, [&host](char drive) {
+    return host.files.current_directory_of_drive(drive);
+  });
+  return read_file(full_name, parts, host);
+}
+
+void print_banner(Screen& screen) { screen.print(banner); }
+
+// The prefix, the listing and the closing message.
+int list_image(const ProgramImage& image, Host& host) {
+  Screen& screen = host.screen;
+  ProgramImage prefixed(4 + image.size(), 0);
+  std::copy(image.begin(), image.end(), prefixed.begin() + 4);
+  screen.print("\n");
+  list_program(prefixed, host.listing, screen);
+  screen.print("Programmende.\n");
+  screen.move_cursor_to_column(79);
+  return 0;
+}
+
 }  // namespace
 
 int run_meldor(std::string_view argument, Host& host) {
   Screen& screen = host.screen;
-  screen.print(banner);
+  print_banner(screen);
   if (argument.empty() || argument == "/?") {
     std::string usage;
     for (const std::string_view line : usage_lines) {
@@ -95,17 +116,17 @@ int run_meldor(std::string_view argument, Host& host) {
   const int port = port_number_of(argument);
   const SourceResult image =
       port != 0 ? upload_from_controller(port, host) : read_named_file(argument, host);
-  if (!image) {
-    return 0;
-  }
+  return image ? list_image(*image, host) : 0;
+}
 
-  ProgramImage prefixed(4 + image->size(), 0);
-  std::copy(image->begin(), image->end(), prefixed.begin() + 4);
-  screen.print("\n");
-  list_program(prefixed, host.listing, screen);
-  screen.print("Programmende.\n");
-  screen.move_cursor_to_column(79);
-  return 0;
+int run_meldor_on_file(std::string_view full_name, Host& host) {
+  print_banner(host.screen);
+  host.screen.print("\n");
+  // Split only to find the name and extension that choose the reader; the
+  // name itself stays as picked.
+  const SourceResult image =
+      read_file(std::string(full_name), split_file_name(full_name, host.name_style), host);
+  return image ? list_image(*image, host) : 0;
 }
 
 }  // namespace meldor

@@ -12,4 +12,10 @@ namespace meldor {
 // leave as HostFailure.
 int run_meldor(std::string_view argument, Host& host);
 
+// Runs the program on the file `full_name` that the user picked rather than
+// typed (the web page): the name is taken as it is, without completion, and
+// is never a port digit, so a file named 1 or PROG is listed as the file it
+// is. Its extension chooses the reader as on the command line.
+int run_meldor_on_file(std::string_view full_name, Host& host);
+
 }  // namespace meldor
