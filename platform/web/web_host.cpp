@@ -1,0 +1,154 @@
+#include "platform/web/web_host.hpp"
+
+#include <emscripten.h>
+
+#include <string>
+
+// The page's script puts its side of the host into Module.meldorHost
+// (platform/web/site/meldor.js); these are the calls into it. Byte strings
+// cross as a pointer and a length into the module's memory.
+
+// NOLINTBEGIN: the bodies are JavaScript
+EM_JS(void, meldor_js_print, (const char* text, std::size_t size, int host_text),
+      { Module.meldorHost.print(HEAPU8.slice(text, text + size), host_text != 0); });
+EM_JS(void, meldor_js_write_listing, (const char* bytes, std::size_t size),
+      { Module.meldorHost.writeListing(HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(double, meldor_js_file_length, (), { return Module.meldorHost.fileLength(); });
+EM_ASYNC_JS(int, meldor_js_read_file, (std::uint8_t * buffer, std::size_t size, double offset), {
+  const bytes = await Module.meldorHost.readFile(offset, size);
+  if (bytes == = null) return -1;
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+EM_ASYNC_JS(int, meldor_js_open_port, (), { return await Module.meldorHost.openPort() ? 1 : 0; });
+EM_ASYNC_JS(int, meldor_js_write_port, (const char* bytes, std::size_t size), {
+  return await Module.meldorHost.writePort(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
+});
+EM_JS(int, meldor_js_port_bytes_waiting, (), { return Module.meldorHost.portBytesWaiting(); });
+EM_JS(void, meldor_js_read_port, (char* buffer, std::size_t size),
+      { HEAPU8.set(Module.meldorHost.readPort(size), buffer); });
+EM_ASYNC_JS(void, meldor_js_close_port, (), { await Module.meldorHost.closePort(); });
+EM_JS(int, meldor_js_key_waiting, (), { return Module.meldorHost.keyWaiting() ? 1 : 0; });
+EM_JS(int, meldor_js_read_key, (), { return Module.meldorHost.readKey(); });
+EM_JS(double, meldor_js_now, (), { return performance.now() / 1000; });
+// The text of the last failure of a file or port: its length, and a copy.
+EM_JS(int, meldor_js_failure_length, (),
+      { return lengthBytesUTF8(Module.meldorHost.failureText()); });
+EM_JS(void, meldor_js_failure_copy, (char* buffer, int size),
+      { stringToUTF8(Module.meldorHost.failureText(), buffer, size + 1); });
+// NOLINTEND
+
+namespace meldor {
+
+namespace {
+
+// The page's text of its last failure, behind `what`.
+[[noreturn]] void throw_host_failure(const std::string& what) {
+  std::string text(static_cast<std::size_t>(meldor_js_failure_length()) + 1, '\0');
+  meldor_js_failure_copy(text.data(), static_cast<int>(text.size()) - 1);
+  text.resize(text.size() - 1);
+  throw HostFailure(what + ": " + text);
+}
+
+class WebInputFile final : public InputFile {
+ public:
+  explicit WebInputFile(std::string name) : name_(std::move(name)) {}
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
+    const int got = meldor_js_read_file(buffer, size, static_cast<double>(offset_));
+    if (got < 0) {
+      throw_host_failure(name_);
+    }
+    offset_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  std::string name_;
+  std::uint64_t offset_ = 0;
+};
+
+class WebSerialPort final : public SerialPort {
+ public:
+  WebSerialPort() = default;
+  WebSerialPort(const WebSerialPort&) = delete;
+  WebSerialPort& operator=(const WebSerialPort&) = delete;
+  WebSerialPort(WebSerialPort&&) = delete;
+  WebSerialPort& operator=(WebSerialPort&&) = delete;
+  // The port is closed on every end of the upload: success, a failure
+  // message, Esc, or a failure of the port itself.
+  ~WebSerialPort() override { meldor_js_close_port(); }
+
+  void write(std::string_view bytes) override {
+    if (meldor_js_write_port(bytes.data(), bytes.size()) == 0) {
+      throw_host_failure("COM1");
+    }
+  }
+  std::size_t bytes_waiting() override {
+    const int waiting = meldor_js_port_bytes_waiting();
+    if (waiting < 0) {
+      throw_host_failure("COM1");
+    }
+    return static_cast<std::size_t>(waiting);
+  }
+  std::string read(std::size_t size) override {
+    const std::size_t waiting = bytes_waiting();
+    std::string bytes(size < waiting ? size : waiting, '\0');
+    meldor_js_read_port(bytes.data(), bytes.size());
+    return bytes;
+  }
+};
+
+}  // namespace
+
+void WebScreen::print(std::string_view text) { meldor_js_print(text.data(), text.size(), 0); }
+
+void WebScreen::print_host_text(std::string_view text) {
+  meldor_js_print(text.data(), text.size(), 1);
+}
+
+void WebListingOutput::write(std::string_view bytes) {
+  meldor_js_write_listing(bytes.data(), bytes.size());
+}
+
+std::optional<std::string> WebFileSystem::find_file(const std::string& full_name) {
+  if (full_name != picked_name_) {
+    return std::nullopt;
+  }
+  return picked_name_;
+}
+
+std::uint64_t WebFileSystem::file_length(const std::string& /*path*/) {
+  return static_cast<std::uint64_t>(meldor_js_file_length());
+}
+
+std::unique_ptr<InputFile> WebFileSystem::open_file(const std::string& path) {
+  return std::make_unique<WebInputFile>(path);
+}
+
+std::unique_ptr<SerialPort> WebSerialPorts::open(int /*number*/) {
+  if (meldor_js_open_port() == 0) {
+    throw_host_failure("COM1");
+  }
+  return std::make_unique<WebSerialPort>();
+}
+
+bool WebKeyboard::key_waiting() { return meldor_js_key_waiting() != 0; }
+
+int WebKeyboard::read_key() { return meldor_js_read_key(); }
+
+double WebClock::now() { return meldor_js_now(); }
+
+void WebClock::pause(double seconds) {
+  emscripten_sleep(static_cast<unsigned>(seconds * 1000 + 0.5));
+}
+
+WebHost::WebHost()
+    : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {}
+
+void WebHost::report_failure(std::string_view text) {
+  screen_.print("meldor: ");
+  screen_.print_host_text(text);
+  screen_.print("\n");
+}
+
+}  // namespace meldor
