@@ -8,7 +8,8 @@
 // (platform/web/site/meldor.js); these are the calls into it. Byte strings
 // cross as a pointer and a length into the module's memory.
 
-// NOLINTBEGIN: the bodies are JavaScript
+// NOLINTBEGIN: the bodies are JavaScript, which clang-format would break
+// clang-format off
 EM_JS(void, meldor_js_print, (const char* text, std::size_t size, int host_text),
       { Module.meldorHost.print(HEAPU8.slice(text, text + size), host_text != 0); });
 EM_JS(void, meldor_js_write_listing, (const char* bytes, std::size_t size),
@@ -16,7 +17,7 @@ EM_JS(void, meldor_js_write_listing, (const char* bytes, std::size_t size),
 EM_JS(double, meldor_js_file_length, (), { return Module.meldorHost.fileLength(); });
 EM_ASYNC_JS(int, meldor_js_read_file, (std::uint8_t * buffer, std::size_t size, double offset), {
   const bytes = await Module.meldorHost.readFile(offset, size);
-  if (bytes == = null) return -1;
+  if (!bytes) return -1;
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });
@@ -36,6 +37,7 @@ EM_JS(int, meldor_js_failure_length, (),
       { return lengthBytesUTF8(Module.meldorHost.failureText()); });
 EM_JS(void, meldor_js_failure_copy, (char* buffer, int size),
       { stringToUTF8(Module.meldorHost.failureText(), buffer, size + 1); });
+// clang-format on
 // NOLINTEND
 
 namespace meldor {
@@ -107,7 +109,18 @@ void WebScreen::print_host_text(std::string_view text) {
 }
 
 void WebListingOutput::write(std::string_view bytes) {
-  meldor_js_write_listing(bytes.data(), bytes.size());
+  constexpr std::size_t piece = 65536;
+  held_ += bytes;
+  if (held_.size() >= piece) {
+    flush();
+  }
+}
+
+void WebListingOutput::flush() {
+  if (!held_.empty()) {
+    meldor_js_write_listing(held_.data(), held_.size());
+    held_.clear();
+  }
 }
 
 std::optional<std::string> WebFileSystem::find_file(const std::string& full_name) {

@@ -27,11 +27,17 @@ class WebScreen final : public Screen {
 };
 
 // The listing is collected by the page as bytes, exactly as a redirected
-// standard output receives them: it is never the console.
+// standard output receives them: it is never the console. It goes over in
+// pieces of some KiB rather than line by line.
 class WebListingOutput final : public ListingOutput {
  public:
   void write(std::string_view bytes) override;
   [[nodiscard]] bool is_console() const override { return false; }
+  // Hands what is held to the page; at the end of every run.
+  void flush();
+
+ private:
+  std::string held_;
 };
 
 // The one file the user picked. Its name is the only one that exists; the
@@ -77,6 +83,8 @@ class WebHost {
   WebFileSystem& files() { return files_; }
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
+  // The end of a run: the rest of the listing to the page.
+  void finish() { listing_.flush(); }
 
  private:
   WebScreen screen_;

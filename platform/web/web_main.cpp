@@ -12,8 +12,11 @@ template <typename Run>
 int run_in_page(Run run) {
   static meldor::WebHost web;
   try {
-    return run(web);
+    const int status = run(web);
+    web.finish();
+    return status;
   } catch (const meldor::HostFailure& failure) {
+    web.finish();
     web.report_failure(failure.what());
     return 1;
   }

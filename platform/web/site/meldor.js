@@ -7,19 +7,20 @@ import createMeldor from './meldor-core.js';
 const upperHalf =
   'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
   '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-const decodeTable = [];
+const codes = new Uint16Array(256);
 for (let byte = 0; byte < 256; ++byte) {
-  decodeTable.push(byte < 128 ? String.fromCharCode(byte) : upperHalf[byte - 128]);
+  codes[byte] = byte < 128 ? byte : upperHalf.charCodeAt(byte - 128);
 }
-function decodeCp437(bytes) {
-  const parts = [];
-  for (let start = 0; start < bytes.length; start += 8192) {
-    const end = Math.min(bytes.length, start + 8192);
-    let text = '';
-    for (let i = start; i < end; ++i) text += decodeTable[bytes[i]];
-    parts.push(text);
+const utf16 = new TextDecoder('utf-16le');
+// The text of `bytes`; with `lineEnds`, CR LF becomes a line feed alone.
+function decodeCp437(bytes, lineEnds = false) {
+  const text = new Uint16Array(bytes.length);
+  let length = 0;
+  for (let i = 0; i < bytes.length; ++i) {
+    if (lineEnds && bytes[i] === 13 && bytes[i + 1] === 10) continue;
+    text[length++] = codes[bytes[i]];
   }
-  return parts.join('');
+  return utf16.decode(text.subarray(0, length));
 }
 const utf8 = new TextDecoder();
 
@@ -174,13 +175,34 @@ function joinBytes(chunks) {
   return bytes;
 }
 
+// The listing in blocks of lines that the browser lays out only when they
+// come into view, so that a long listing shows at once.
+const linesPerBlock = 200;
+function showListing(text) {
+  const blocks = [];
+  let start = 0;
+  while (start < text.length) {
+    let end = start;
+    for (let line = 0; line < linesPerBlock && end < text.length; ++line) {
+      const next = text.indexOf('\n', end);
+      end = next < 0 ? text.length : next + 1;
+    }
+    const block = document.createElement('span');
+    block.className = 'lines';
+    block.textContent = text.slice(start, end);
+    blocks.push(block);
+    start = end;
+  }
+  $('listing').replaceChildren(...blocks);
+}
+
 // Shows a finished run in the panels.
 function show(result) {
   shown = result;
   $('output').hidden = false;
   $('shown-name').textContent = result.name;
   $('screen').textContent = result.screenText;
-  $('listing').textContent = result.listingText;
+  showListing(result.listingText);
   const download = $('download');
   if (download.href.startsWith('blob:')) URL.revokeObjectURL(download.href);
   download.href = URL.createObjectURL(new Blob([result.listingBytes], { type: 'application/octet-stream' }));
@@ -199,7 +221,8 @@ function finish(finished) {
     listingName: finished.listingName,
     screenText: finished.screen.join(''),
     listingBytes,
-    listingText: decodeCp437(listingBytes).replaceAll('\r\n', '\n'),
+    listingText: decodeCp437(listingBytes, true),
+    copyText: decodeCp437(listingBytes),
   };
   results.push(result);
   const button = document.createElement('button');
@@ -285,7 +308,7 @@ function setUp() {
   stopButton.addEventListener('click', pressEsc);
   $('copy').addEventListener('click', async () => {
     try {
-      await navigator.clipboard.writeText(shown.listingText.replaceAll('\n', '\r\n'));
+      await navigator.clipboard.writeText(shown.copyText);
       $('copy-note').textContent = 'Copied.';
     } catch (error) {
       $('copy-note').textContent = `Not copied: ${error.message}`;

@@ -1,0 +1,66 @@
+// The page's budget: the gzipped size of the site's wasm and scripts, and
+// the time from choosing a file of a 32 KiB program (32767 bytes, the
+// largest image) to its listing shown, measured in the browser: from the
+// change event of the file input to the first frame after the listing is in
+// its panel. Prints the figures; a benchmark, not a test.
+//
+//   node budget.mjs SITE EXAMPLES_DIR
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser, openPage, serveSite, tempDir } from './harness.mjs';
+
+const siteDir = resolve(process.argv[2]);
+let total = 0;
+for (const file of ['meldor-core.wasm', 'meldor-core.js', 'meldor.js']) {
+  const bytes = readFileSync(join(siteDir, file));
+  const gzipped = gzipSync(bytes, { level: 9 }).length;
+  total += gzipped;
+  console.log(`${file}: ${bytes.length} bytes, ${gzipped} gzipped`);
+}
+console.log(`wasm and scripts: ${total} bytes gzipped (${(total / 1024).toFixed(1)} KiB)`);
+
+// The demo program, repeated.
+const demo = Array.from(readFileSync(join(resolve(process.argv[3]), 'DEMO.BIN')).subarray(4));
+const program = [];
+while (program.length < 32767) program.push(...demo);
+program.length = 32767;
+const dir = tempDir();
+writeFileSync(join(dir, 'BIG.BIN'), Buffer.from([0, 0, 0, 0, ...program]));
+const lines = ['CCTRL-BASIC', String(program.length)];
+for (let at = 0; at < program.length; at += 32) {
+  lines.push(program.slice(at, at + 32).map((byte) => `${byte} `).join(''));
+}
+writeFileSync(join(dir, 'BIG.DAT'), lines.join('\r\n') + '\r\n');
+
+const site = await serveSite(siteDir);
+const browser = await launchBrowser();
+const page = await openPage(browser, site.url);
+for (const name of ['BIG.BIN', 'BIG.DAT']) {
+  const times = [];
+  for (let round = 0; round < 11; ++round) {
+    await page.evaluate(() => {
+      document.body.dataset.state = 'picking';
+      window.budget = new Promise((resolveTime) => {
+        document.querySelector('#file').addEventListener('change', (event) => {
+          const chosen = event.timeStamp;
+          const watch = new MutationObserver(() => {
+            if (document.body.dataset.state !== 'done') return;
+            watch.disconnect();
+            requestAnimationFrame(() => resolveTime(performance.now() - chosen));
+          });
+          watch.observe(document.body, { attributes: true });
+        }, { once: true });
+      });
+    });
+    const input = await page.$('#file');
+    await input.uploadFile(join(dir, name));
+    times.push(await page.evaluate(() => window.budget));
+  }
+  const lines = await page.$eval('#listing', (listing) => listing.textContent.split('\n').length);
+  times.sort((a, b) => a - b);
+  console.log(`${name}: listed and shown (${lines} lines) in ${times[5].toFixed(1)} ms (median of 11; ` +
+    `fastest ${times[0].toFixed(1)} ms, slowest ${times[10].toFixed(1)} ms)`);
+}
+await browser.close();
+site.close();

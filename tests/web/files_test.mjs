@@ -1,0 +1,174 @@
+// Files picked in the page, compared byte for byte with what the command
+// line writes.
+//
+//   node files_test.mjs SITE e2e CASES_DIR        every file-based end-to-end case
+//   node files_test.mjs SITE page EXAMPLES_DIR    several files, names, download, copy
+//   node files_test.mjs SITE corpus DIR MELDOR    every DAT file of DIR against MELDOR
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, writeFileSync, mkdirSync, copyFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import {
+  Check, cp437, launchBrowser, openPage, pickFiles, serveSite, shownRun, tempDir,
+} from './harness.mjs';
+
+const [siteArg, mode, ...rest] = process.argv.slice(2);
+const site = await serveSite(resolve(siteArg));
+const browser = await launchBrowser();
+const check = new Check(`browser ${mode}`);
+
+const lf = (text) => text.replaceAll('\r\n', '\n');
+
+// The single input file of a case, written out under its name; nothing for
+// a case that needs a folder, a setup, an environment or a device.
+function inputOfCase(caseDir) {
+  const filesDir = join(caseDir, 'files');
+  if (!existsSync(filesDir) || !existsSync(join(caseDir, 'args'))) return null;
+  for (const extra of ['setup', 'cwd', 'stdout']) {
+    if (existsSync(join(caseDir, extra))) return null;
+  }
+  const entries = readdirSync(filesDir, { withFileTypes: true });
+  if (entries.length !== 1 || !entries[0].isFile()) return null;
+  let name = entries[0].name;
+  let bytes = readFileSync(join(filesDir, name));
+  if (name.endsWith('.hex')) {
+    name = name.slice(0, -4);
+    bytes = Buffer.from(bytes.toString('latin1').replace(/\s/g, ''), 'hex');
+  }
+  const dir = tempDir();
+  writeFileSync(join(dir, name), bytes);
+  return { name, path: join(dir, name) };
+}
+
+async function e2eCases(casesDir) {
+  const page = await openPage(browser, site.url);
+  let listed = 0;
+  for (const caseName of readdirSync(casesDir).sort()) {
+    const caseDir = join(casesDir, caseName);
+    const input = inputOfCase(caseDir);
+    if (input === null) continue;
+    ++listed;
+    await pickFiles(page, [input.path]);
+    const shown = await shownRun(page);
+    const expectedListing = readFileSync(join(caseDir, 'expected.stdout'));
+    check.bytes(`${caseName}: download`, shown.download, expectedListing);
+    check.equal(`${caseName}: listing panel`, shown.listing, lf(cp437(expectedListing)));
+    check.equal(`${caseName}: download name`, shown.downloadName, `${input.name}.LST`);
+    // The screen names the file as picked; the command line names it as
+    // completed from the argument.
+    const screenBytes = readFileSync(join(caseDir, 'expected.screen'));
+    const env = existsSync(join(caseDir, 'env')) ? readFileSync(join(caseDir, 'env'), 'utf-8') : '';
+    let screen = /UTF-8/i.test(env) ? screenBytes.toString('utf-8') : cp437(screenBytes);
+    const named = screen.match(/Eingabedatei: "(.*)"/);
+    if (named) screen = screen.replaceAll(named[1], input.name);
+    check.equal(`${caseName}: screen`, shown.screen, screen);
+  }
+  check.truthy('some cases listed', listed >= 10);
+  console.log(`${listed} cases listed in the page`);
+  check.equal('page errors', page.errors.join('\n'), '');
+}
+
+async function pageBehaviour(examplesDir) {
+  const page = await openPage(browser, site.url);
+  const demoListing = readFileSync(join(examplesDir, 'DEMO.LST'));
+
+  // Several files at once: one run each, the last one shown, each kept.
+  const dir = tempDir();
+  copyFileSync(join(examplesDir, 'DEMO.BIN'), join(dir, 'DEMO.BIN'));
+  copyFileSync(join(examplesDir, 'DEMO.DAT'), join(dir, 'DEMO.DAT'));
+  await pickFiles(page, [join(dir, 'DEMO.BIN'), join(dir, 'DEMO.DAT')]);
+  let shown = await shownRun(page);
+  check.bytes('DEMO.DAT: download', shown.download, demoListing);
+  check.truthy('DEMO.DAT shown last', shown.screen.includes('Eingabedatei: "DEMO.DAT"'));
+  const runs = await page.$$eval('#results button', (buttons) => buttons.map((b) => b.textContent));
+  check.equal('one result per file', runs.join(','), 'DEMO.BIN,DEMO.DAT');
+  await page.click('#results button:first-child');
+  shown = await shownRun(page);
+  check.bytes('DEMO.BIN: download', shown.download, demoListing);
+  check.equal('DEMO.BIN: download name', shown.downloadName, 'DEMO.BIN.LST');
+
+  // The real download: a file of exactly the listing's bytes.
+  const downloads = tempDir();
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#download');
+  const saved = join(downloads, 'DEMO.BIN.LST');
+  for (let i = 0; i < 100 && !existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 50));
+  check.truthy('the download is saved', existsSync(saved));
+  if (existsSync(saved)) check.bytes('the saved download', readFileSync(saved), demoListing);
+
+  // The copy: the listing with its CR LF line ends, as text.
+  const context = page.browserContext();
+  await context.overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.click('#copy');
+  await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  check.equal('the copy', copied, cp437(demoListing));
+
+  // Names that the command line would take for a port or complete: here
+  // they are the files picked, read as DAT files.
+  const names = tempDir();
+  for (const name of ['1', '4', 'PROG']) {
+    copyFileSync(join(examplesDir, 'DEMO.DAT'), join(names, name));
+    await pickFiles(page, [join(names, name)]);
+    shown = await shownRun(page);
+    check.bytes(`file named ${name}: download`, shown.download, demoListing);
+    check.truthy(`file named ${name}: read as a DAT file`,
+      shown.screen.includes(`Eingabedatei: "${name}"\nIch lese die CCBASIC-DAT-Datei "${name}".`));
+  }
+
+  // A CODE.TXT in any case, and a .bin, choose their readers by name.
+  const cases = tempDir();
+  mkdirSync(join(cases, 'lower'));
+  copyFileSync(join(examplesDir, 'DEMO.BIN'), join(cases, 'lower', 'demo.bin'));
+  await pickFiles(page, [join(cases, 'lower', 'demo.bin')]);
+  check.bytes('demo.bin: download', (await shownRun(page)).download, demoListing);
+
+  // Keyboard: the file input and the buttons are reached with Tab.
+  const focusable = await page.evaluate(() => {
+    const reached = [];
+    for (const element of document.querySelectorAll('#file, #upload, #download, #copy')) {
+      element.focus();
+      if (document.activeElement === element) reached.push(element.id);
+    }
+    return reached.join(',');
+  });
+  check.equal('focusable controls', focusable, 'file,upload,download,copy');
+
+  // Offline once loaded: nothing but the site's own files was asked for.
+  const asked = [...new Set(site.requests)].sort().join(',');
+  check.equal('requests', asked, '/,/favicon.ico,/meldor-core.js,/meldor-core.wasm,/meldor.js,/style.css'
+    .split(',').filter((p) => site.requests.includes(p)).sort().join(','));
+  check.truthy('no request after loading', !site.requests.some((p) => !['/', '/favicon.ico',
+    '/meldor-core.js', '/meldor-core.wasm', '/meldor.js', '/style.css'].includes(p)));
+  check.equal('page errors', page.errors.join('\n'), '');
+}
+
+async function corpus(folder, meldor) {
+  const page = await openPage(browser, site.url);
+  let count = 0;
+  for (const name of readdirSync(folder).filter((n) => n.endsWith('.DAT')).sort()) {
+    ++count;
+    const expected = execFileSync(meldor, [name], { cwd: folder, env: { LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'ignore'] });
+    await pickFiles(page, [join(folder, name)]);
+    const shown = await shownRun(page);
+    check.bytes(`${name}: download`, shown.download, expected);
+    check.equal(`${name}: listing panel`, shown.listing, lf(cp437(expected)));
+    check.truthy(`${name}: Programmende.`, shown.screen.endsWith('Programmende.\n'));
+  }
+  console.log(`${count} DAT files listed in the page`);
+  check.truthy('some DAT files', count > 0);
+  check.equal('page errors', page.errors.join('\n'), '');
+}
+
+try {
+  if (mode === 'e2e') await e2eCases(rest[0]);
+  else if (mode === 'page') await pageBehaviour(rest[0]);
+  else if (mode === 'corpus') await corpus(rest[0], rest[1]);
+  else throw new Error(`unknown mode ${mode}`);
+} catch (error) {
+  check.truthy(`no exception (${error.stack})`, false);
+} finally {
+  await browser.close();
+  site.close();
+}
+check.finish();

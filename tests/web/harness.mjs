@@ -1,0 +1,135 @@
+// What the browser tests share: the site served on 127.0.0.1, headless
+// Chromium driven through puppeteer-core, and helpers to pick files and read
+// the page's panels and download.
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the site folder on 127.0.0.1 and a free port; every request is
+// recorded, so that a test can tell what the page asked for.
+export async function serveSite(siteDir) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    requests.push(path);
+    const file = join(siteDir, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(siteDir) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => server.close() };
+}
+
+export async function launchBrowser() {
+  const executablePath = process.env.MELDOR_CHROMIUM || '/usr/bin/chromium-headless-shell';
+  return puppeteer.launch({
+    executablePath,
+    headless: 'shell',
+    args: ['--no-sandbox', '--disable-gpu'],
+    protocolTimeout: 60000,
+  });
+}
+
+// Code page 437 as Python knows it: the tests decode expected bytes with a
+// table of their own, not with the page's.
+const upperHalf = execFileSync('python3', [
+  '-c',
+  'import sys; sys.stdout.buffer.write(bytes(range(128, 256)).decode("cp437").encode("utf-8"))',
+]).toString('utf-8');
+export function cp437(bytes) {
+  let text = '';
+  for (const byte of bytes) text += byte < 128 ? String.fromCharCode(byte) : upperHalf[byte - 128];
+  return text;
+}
+
+export async function openPage(browser, url, beforeLoad) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(20000);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad.script, beforeLoad.argument);
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  page.errors = errors;
+  return page;
+}
+
+// Picks `paths` in the file input and waits until the page has listed them.
+export async function pickFiles(page, paths) {
+  await page.evaluate(() => {
+    document.body.dataset.state = 'picking';
+  });
+  const input = await page.$('#file');
+  await input.uploadFile(...paths);
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+}
+
+// The panels and the download of the run shown last.
+export async function shownRun(page) {
+  return page.evaluate(async () => {
+    const download = document.querySelector('#download');
+    const bytes = new Uint8Array(await (await fetch(download.href)).arrayBuffer());
+    return {
+      screen: document.querySelector('#screen').textContent,
+      listing: document.querySelector('#listing').textContent,
+      downloadName: download.download,
+      download: Array.from(bytes),
+    };
+  });
+}
+
+export function tempDir() {
+  return mkdtempSync(join(tmpdir(), 'meldor-web-'));
+}
+
+// Collects failures; the test fails at the end when there are any.
+export class Check {
+  constructor(name) {
+    this.name = name;
+    this.failures = [];
+    this.count = 0;
+  }
+  equal(what, actual, expected) {
+    ++this.count;
+    if (actual !== expected) {
+      this.failures.push(`${what}:\n  expected ${JSON.stringify(expected)}\n  actual   ${JSON.stringify(actual)}`);
+    }
+  }
+  bytes(what, actual, expected) {
+    ++this.count;
+    const a = Buffer.from(actual);
+    const e = Buffer.from(expected);
+    if (!a.equals(e)) {
+      let at = 0;
+      while (at < a.length && at < e.length && a[at] === e[at]) ++at;
+      this.failures.push(`${what}: ${a.length} bytes instead of ${e.length}, first difference at byte ${at}`);
+    }
+  }
+  truthy(what, value) {
+    ++this.count;
+    if (!value) this.failures.push(what);
+  }
+  finish() {
+    for (const failure of this.failures) console.log(`FAIL ${failure}`);
+    console.log(`${this.name}: ${this.count - this.failures.length} of ${this.count} checks passed`);
+    process.exitCode = this.failures.length === 0 ? 0 : 1;
+  }
+}
