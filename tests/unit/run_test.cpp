@@ -153,5 +153,27 @@ TEST(Run, PortDigitsStartTheUpload) {
   }
 }
 
+// A picked file (the web page) is the file of that name, whatever the name:
+// never a port, never completed; its extension chooses the reader.
+TEST(Run, PickedFileIsTakenAsNamed) {
+  const struct {
+    const char* name;
+    const char* progress;
+  } cases[] = {
+      {"1", "CCBASIC-DAT"},       {"4", "CCBASIC-DAT"},         {"PROG", "CCBASIC-DAT"},
+      {"Code.Txt", "CCPLUS-TXT"}, {"demo.bin", "PELKORIN-BIN"}, {"Prüfung.DAT", "CCBASIC-DAT"},
+  };
+  for (const auto& c : cases) {
+    FakeHost fake;
+    fake.files.files[c.name] = "";
+    auto host = fake.host();
+    EXPECT_EQ(run_meldor_on_file(c.name, host), 0);
+    EXPECT_TRUE(fake.ports.opened.empty()) << c.name;
+    const std::string expected = banner + "\nEingabedatei: \"" + c.name + "\"\nIch lese die " +
+                                 c.progress + "-Datei \"" + c.name + "\".";
+    EXPECT_EQ(fake.screen.text().substr(0, expected.size()), expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace meldor
