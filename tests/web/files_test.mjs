@@ -136,9 +136,9 @@ async function pageBehaviour(examplesDir) {
 
   // Offline once loaded: nothing but the site's own files was asked for.
   const asked = [...new Set(site.requests)].sort().join(',');
-  check.equal('requests', asked, '/,/favicon.ico,/meldor-core.js,/meldor-core.wasm,/meldor.js,/style.css'
+  check.equal('requests', asked, '/,/meldor-core.js,/meldor-core.wasm,/meldor.js,/style.css'
     .split(',').filter((p) => site.requests.includes(p)).sort().join(','));
-  check.truthy('no request after loading', !site.requests.some((p) => !['/', '/favicon.ico',
+  check.truthy('no request after loading', !site.requests.some((p) => !['/',
     '/meldor-core.js', '/meldor-core.wasm', '/meldor.js', '/style.css'].includes(p)));
   check.equal('page errors', page.errors.join('\n'), '');
 }
