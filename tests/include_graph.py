@@ -38,6 +38,7 @@ FOLDERS = {
     "sources": Folder(uses=("decoder", "platform")),
     "driver": Folder(uses=("decoder", "platform", "sources")),
     "platform/posix": Folder(uses=("platform",), system="sources"),
+    "platform/web": Folder(uses=("platform",), system="sources"),
     "platform/*/main.cpp": Folder(uses=("driver", "platform")),
     "tests/support": Folder(uses=("platform",), system="all"),
     "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),

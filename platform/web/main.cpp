@@ -1,8 +1,6 @@
 // The program's entries for the page: list the picked file, or upload from
 // the chosen serial port. Each call is one run; the page calls them one at a
-// time and awaits each.
-#include <emscripten.h>
-
+// time and awaits each. The link exports them (platform/web/CMakeLists.txt).
 #include "driver/run.hpp"
 #include "platform/web/web_host.hpp"
 
@@ -30,7 +28,7 @@ extern "C" {
 // it). A file named 1 to 4, or one without extension, is still that file:
 // the name never goes through the command line's argument rules, which would
 // take a digit for a serial port and complete a name without extension.
-EMSCRIPTEN_KEEPALIVE int meldor_list_file(const char* name) {
+int meldor_list_file(const char* name) {
   return run_in_page([name](meldor::WebHost& web) {
     web.files().set_picked_name(name);
     return meldor::run_meldor_on_file(name, web.host());
@@ -39,7 +37,7 @@ EMSCRIPTEN_KEEPALIVE int meldor_list_file(const char* name) {
 
 // Uploads the program from the controller on the port the user chose, as
 // the argument 1 does on the command line (the messages name COM1).
-EMSCRIPTEN_KEEPALIVE int meldor_upload() {
+int meldor_upload() {
   return run_in_page([](meldor::WebHost& web) { return meldor::run_meldor("1", web.host()); });
 }
 }
