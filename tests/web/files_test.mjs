@@ -5,7 +5,7 @@
 //   node files_test.mjs SITE page EXAMPLES_DIR    several files, names, download, copy
 //   node files_test.mjs SITE corpus DIR MELDOR    every DAT file of DIR against MELDOR
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, writeFileSync, mkdirSync, copyFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync, copyFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
   Check, cp437, launchBrowser, openPage, pickFiles, serveSite, shownRun, tempDir,
@@ -116,11 +116,23 @@ async function pageBehaviour(examplesDir) {
       shown.screen.includes(`Eingabedatei: "${name}"\nIch lese die CCBASIC-DAT-Datei "${name}".`));
   }
 
-  // A CODE.TXT in any case, and a .bin, choose their readers by name.
-  const cases = tempDir();
-  mkdirSync(join(cases, 'lower'));
-  copyFileSync(join(examplesDir, 'DEMO.BIN'), join(cases, 'lower', 'demo.bin'));
-  await pickFiles(page, [join(cases, 'lower', 'demo.bin')]);
+  // A file dropped onto the page.
+  const demoDat = Array.from(readFileSync(join(examplesDir, 'DEMO.DAT')));
+  await page.evaluate((bytes) => {
+    document.body.dataset.state = 'dropping';
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(bytes)], 'DROPPED.DAT'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, demoDat);
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+  shown = await shownRun(page);
+  check.bytes('dropped file: download', shown.download, demoListing);
+  check.equal('dropped file: download name', shown.downloadName, 'DROPPED.DAT.LST');
+
+  // A .bin in lower case chooses its reader by name.
+  const lower = tempDir();
+  copyFileSync(join(examplesDir, 'DEMO.BIN'), join(lower, 'demo.bin'));
+  await pickFiles(page, [join(lower, 'demo.bin')]);
   check.bytes('demo.bin: download', (await shownRun(page)).download, demoListing);
 
   // Keyboard: the file input and the buttons are reached with Tab.
