@@ -102,10 +102,18 @@ class WebSerialPort final : public SerialPort {
 
 }  // namespace
 
-void WebScreen::print(std::string_view text) { meldor_js_print(text.data(), text.size(), 0); }
+void WebScreen::print(std::string_view text) {
+  meldor_js_print(text.data(), text.size(), 0);
+  if (!text.empty()) {
+    at_line_start_ = text.back() == '\n';
+  }
+}
 
 void WebScreen::print_host_text(std::string_view text) {
   meldor_js_print(text.data(), text.size(), 1);
+  if (!text.empty()) {
+    at_line_start_ = text.back() == '\n';
+  }
 }
 
 void WebListingOutput::write(std::string_view bytes) {
@@ -159,7 +167,7 @@ WebHost::WebHost()
     : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {}
 
 void WebHost::report_failure(std::string_view text) {
-  screen_.print("meldor: ");
+  screen_.print(screen_.at_line_start() ? "meldor: " : "\nmeldor: ");
   screen_.print_host_text(text);
   screen_.print("\n");
 }

@@ -24,6 +24,10 @@ class WebScreen final : public Screen {
   // The page has no text cursor.
   void set_cursor_visible(bool /*visible*/) override {}
   void move_cursor_to_column(int /*column*/) override {}
+  [[nodiscard]] bool at_line_start() const { return at_line_start_; }
+
+ private:
+  bool at_line_start_ = true;
 };
 
 // The listing is collected by the page as bytes, exactly as a redirected

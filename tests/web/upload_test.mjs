@@ -25,6 +25,13 @@ function fakeSerial(play) {
       record.options = options;
       let source;
       port.readable = new ReadableStream({ start(controller) { source = controller; } });
+      if (play.lostAfter) {
+        // The adapter pulled out: the stream fails and the port has none.
+        setTimeout(() => {
+          source.error(new DOMException('The device has been lost.', 'NetworkError'));
+          port.readable = null;
+        }, play.lostAfter);
+      }
       port.writable = new WritableStream({
         write(chunk) {
           for (const byte of chunk) {
@@ -43,7 +50,7 @@ function fakeSerial(play) {
       record.signals = signals;
     },
     async close() {
-      record.locked = port.readable.locked || port.writable.locked;
+      record.locked = Boolean(port.readable?.locked || port.writable?.locked);
       if (record.locked) throw new TypeError('the streams are locked');
       record.closed = true;
       port.readable = null;
@@ -162,6 +169,15 @@ try {
     const { shown, seconds } = await upload(what, endless, act);
     check.truthy(`${what}: screen`, shown.screen.endsWith(`${head}**BREAK**\n`));
     check.truthy(`${what}: ends at once (${seconds} s)`, seconds < 2);
+  }
+
+  // The port gone while a reply is awaited: the browser's reason on the
+  // screen, and the port closed all the same.
+  {
+    const { shown, record } = await upload('port lost', { lostAfter: 300, gap: 30, replies: {} });
+    check.truthy('port lost: screen', shown.screen.endsWith(
+      `${head}\nmeldor: COM1: The device has been lost.\n`));
+    check.truthy('port lost: closed', record.closed);
   }
 
   // A port that cannot be opened: the browser's reason on the screen.
