@@ -146,6 +146,17 @@ async function pageBehaviour(examplesDir) {
   });
   check.equal('focusable controls', focusable, 'file,upload,download,copy');
 
+  // Light and dark: the colours follow the system's choice.
+  const colours = [];
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    colours.push(await page.evaluate(() => {
+      const style = getComputedStyle(document.querySelector('#listing'));
+      return `${style.color} on ${style.backgroundColor}`;
+    }));
+  }
+  check.truthy(`light and dark differ (${colours.join(', ')})`, colours[0] !== colours[1]);
+
   // Offline once loaded: nothing but the site's own files was asked for.
   const asked = [...new Set(site.requests)].sort().join(',');
   check.equal('requests', asked, '/,/meldor-core.js,/meldor-core.wasm,/meldor.js,/style.css'
