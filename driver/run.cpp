@@ -21,6 +21,11 @@ constexpr std::string_view banner =
     "Tarvix-Disassembler V2.00 QZ\n"
     "Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\n";
 
+constexpr std::string_view version_text =
+    "meldor " MELDOR_VERSION
+    "\n"
+    "Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\n";
+
 constexpr std::array<std::string_view, 12> usage_lines = {
     "",
     "Mit diesem Tool k\x94nnen tokensierte Programme des C-Control-Mikrokontrollers",
@@ -75,12 +80,39 @@ SourceResult read_file(const std::string& full_name, const FileNameParts& parts,
   return read_dat_file(file, host.files, host.screen);
 }
 
-SourceResult read_named_file(std::string_view argument, Host& host) {
-  const FileNameParts parts = split_file_name(argument, host.name_style);
-  const std::string full_name = complete_file_name(parts, host.name_style, [&host](char drive) {
+std::string full_file_name(const FileNameParts& parts, Host& host) {
+  return complete_file_name(parts, host.name_style, [&host](char drive) {
     return host.files.current_directory_of_drive(drive);
   });
-  return read_file(full_name, parts, host);
+}
+
+SourceResult read_named_file(std::string_view argument, Host& host) {
+  const FileNameParts parts = split_file_name(argument, host.name_style);
+  return read_file(full_file_name(parts, host), parts, host);
+}
+
+// What the arguments --help, -h and --version ask for; a file of that name
+// (--help.DAT) wins, so that no file name is lost to them.
+enum class Request { listing, help, version };
+
+Request request_of(std::string_view argument, Host& host) {
+  const bool help = argument == "--help" || argument == "-h";
+  if (!help && argument != "--version") {
+    return Request::listing;
+  }
+  if (host.files.find_file(full_file_name(split_file_name(argument, host.name_style), host))) {
+    return Request::listing;
+  }
+  return help ? Request::help : Request::version;
+}
+
+std::string usage_text() {
+  std::string usage;
+  for (const std::string_view line : usage_lines) {
+    usage += line;
+    usage += '\n';
+  }
+  return usage;
 }
 
 void print_banner(Screen& screen) { screen.print(banner); }
@@ -100,15 +132,18 @@ int list_image(const ProgramImage& image, Host& host) {
 }  // namespace
 
 int run_meldor(std::string_view argument, Host& host) {
+  // Asked for by a GNU-style option, help and version go to standard output,
+  // where a pager can take them.
+  switch (request_of(argument, host)) {
+    case Request::help: host.listing.write_text(std::string(banner) + usage_text()); return 0;
+    case Request::version: host.listing.write_text(version_text); return 0;
+    case Request::listing: break;
+  }
+
   Screen& screen = host.screen;
   print_banner(screen);
   if (argument.empty() || argument == "/?") {
-    std::string usage;
-    for (const std::string_view line : usage_lines) {
-      usage += line;
-      usage += '\n';
-    }
-    screen.print(usage);
+    screen.print(usage_text());
     return 0;
   }
 

@@ -22,6 +22,14 @@ class HostFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Standard output closed by its reader (a pipe into `head` that has read
+// enough). This is no failure to report: the run ends quietly, as a
+// program killed by the host's broken-pipe signal does.
+class ListingReaderGone : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
 // The console: banner, usage text and every message. The program's texts are
 // code page 437 bytes with '\n' as the line end.
 class Screen {
@@ -41,6 +49,9 @@ class ListingOutput {
  public:
   virtual ~ListingOutput() = default;
   virtual void write(std::string_view bytes) = 0;
+  // A text of the program (the help text, the version) on standard output:
+  // converted as the screen's texts are, not as the listing is.
+  virtual void write_text(std::string_view text) { write(text); }
   // True when standard output is the console.
   [[nodiscard]] virtual bool is_console() const = 0;
 };

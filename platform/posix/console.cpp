@@ -74,6 +74,7 @@ bool occupy_closed_standard_descriptors() {
 
 PosixListingOutput::PosixListingOutput(bool utf8_locale, bool closed)
     : console_(!closed && ::isatty(STDOUT_FILENO) == 1),
+      utf8_(utf8_locale),
       convert_(console_ && utf8_locale),
       closed_(closed) {
   buffer_.reserve(listing_buffer_size);
@@ -102,6 +103,17 @@ void PosixListingOutput::write(std::string_view bytes) {
   }
 }
 
+void PosixListingOutput::write_text(std::string_view text) {
+  if (utf8_) {
+    append_cp437_as_utf8(buffer_, text);
+  } else {
+    buffer_ += text;
+  }
+  if (buffer_.size() >= listing_buffer_size) {
+    flush();
+  }
+}
+
 void PosixListingOutput::flush() {
   if (failed_ || buffer_.empty()) {
     return;
@@ -116,9 +128,14 @@ void PosixListingOutput::emit(std::string_view bytes) {
   } else if (failed_ || write_all(STDOUT_FILENO, bytes)) {
     return;
   }
+  const int error = errno;
   failed_ = true;
   buffer_.clear();
-  throw HostFailure(std::string("Standardausgabe: ") + std::strerror(errno));
+  const std::string text = std::string("Standardausgabe: ") + std::strerror(error);
+  if (error == EPIPE) {
+    throw ListingReaderGone(text);
+  }
+  throw HostFailure(text);
 }
 
 PosixScreen::PosixScreen(PosixListingOutput& listing, bool utf8_locale)

@@ -8,7 +8,9 @@
 namespace meldor {
 
 // Standard output, buffered; written byte for byte into files and pipes, with
-// the bytes 128 to 255 turned into UTF-8 only on a UTF-8 terminal.
+// the bytes 128 to 255 turned into UTF-8 only on a UTF-8 terminal. A reader
+// that has gone (EPIPE) ends it with ListingReaderGone, every other failure
+// with HostFailure.
 class PosixListingOutput final : public ListingOutput {
  public:
   // `closed`: standard output was closed when the program started; a
@@ -16,6 +18,7 @@ class PosixListingOutput final : public ListingOutput {
   PosixListingOutput(bool utf8_locale, bool closed);
   ~PosixListingOutput() override;
   void write(std::string_view bytes) override;
+  void write_text(std::string_view text) override;
   [[nodiscard]] bool is_console() const override { return console_; }
   // Writes out what is buffered; HostFailure when standard output fails.
   void flush();
@@ -25,6 +28,7 @@ class PosixListingOutput final : public ListingOutput {
 
   std::string buffer_;
   bool console_;
+  bool utf8_;
   bool convert_;
   bool failed_ = false;
   bool closed_;

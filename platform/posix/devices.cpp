@@ -4,13 +4,17 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <vector>
 
+#include "platform/port_names.hpp"
 #include "platform/posix/restore.hpp"
 
 #ifndef MELDOR_COM1
@@ -35,6 +39,58 @@ constexpr int sequence_key = 256;
 
 // `path` and the system's error text for the last failure.
 std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// Whether this process belongs to the group `group`.
+bool in_group(gid_t group) {
+  if (::getegid() == group) {
+    return true;
+  }
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const int got = ::getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<std::size_t>(i)] == group) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name of group `id` from /etc/group, where the groups of devices are
+// kept; empty when it is not there. (The C library's lookup would need its
+// shared modules, which a static program cannot count on.)
+std::string group_name(gid_t id) {
+  std::ifstream groups("/etc/group");
+  std::string line;
+  while (std::getline(groups, line)) {
+    // name:password:id:members
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    const std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
+    if (third != std::string::npos &&
+        line.compare(second + 1, third - second - 1, std::to_string(id)) == 0) {
+      return line.substr(0, first);
+    }
+  }
+  return {};
+}
+
+// A device that may not be opened: when its group may read and write it and
+// this process is not in that group, a second line says how to join it.
+std::string access_denied_text(const std::string& path) {
+  std::string text = failure_text(path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 ||
+      (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || in_group(info.st_gid)) {
+    return text;
+  }
+  const std::string name = group_name(info.st_gid);
+  if (name.empty()) {
+    return text;
+  }
+  return text + "\nmeldor: Zugriff hat die Gruppe " + name + ": sudo usermod -aG " + name +
+         " $USER, dann neu anmelden";
+}
 
 }  // namespace
 
@@ -152,7 +208,7 @@ void PosixClock::pause(double seconds) {
 
 std::string serial_device_path(int number) {
   static const char* const devices[] = {MELDOR_COM1, MELDOR_COM2, MELDOR_COM3, MELDOR_COM4};
-  return devices[number - 1];
+  return port_device(number, devices[number - 1]);
 }
 
 namespace {
@@ -162,7 +218,7 @@ class PosixSerialPort final : public SerialPort {
   explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      throw HostFailure(failure_text(path_));
+      throw HostFailure(errno == EACCES ? access_denied_text(path_) : failure_text(path_));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const std::string text = errno == EWOULDBLOCK

@@ -42,7 +42,8 @@ class PosixClock final : public Clock {
   void pause(double seconds) override;
 };
 
-// COM1 to COM4 stand for the devices of a table fixed at build time.
+// COM1 to COM4 stand for the devices that MELDOR_COM1 to MELDOR_COM4 name
+// in the environment, or else for those of a table fixed at build time.
 class PosixSerialPorts final : public SerialPorts {
  public:
   std::unique_ptr<SerialPort> open(int number) override;

@@ -23,6 +23,32 @@ bool is_kind(const std::string& path, Kind kind) {
   return kind == Kind::directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
 }
 
+// The folder `directory` (ending in "/", or empty for the current one) as
+// a message names it.
+std::string folder_name(const std::string& directory) {
+  if (directory.empty()) {
+    return ".";
+  }
+  return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
+}
+
+// Whether `directory` + `entry` exists as `kind`. Only "no such file" and
+// "not a directory" mean that it is absent; any other error (a folder that
+// cannot be entered, a loop of links, a failing disk) is a failure of the
+// host: a folder that denies entry is named, otherwise the entry.
+bool is_kind_in(const std::string& directory, const std::string& entry, Kind kind) {
+  const std::string path = directory + entry;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return false;
+    }
+    throw HostFailure((errno == EACCES ? folder_name(directory) : path) + ": " +
+                      std::strerror(errno));
+  }
+  return kind == Kind::directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+}
+
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -33,7 +59,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 // that is `component` as written or else ignoring case, of the given kind.
 std::optional<std::string> find_component(const std::string& directory,
                                           const std::string& component, Kind kind) {
-  if (is_kind(directory + component, kind)) {
+  if (is_kind_in(directory, component, kind)) {
     return component;
   }
   if (component == "." || component == "..") {
@@ -41,17 +67,30 @@ std::optional<std::string> find_component(const std::string& directory,
   }
   DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
   if (listing == nullptr) {
-    return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return std::nullopt;
+    }
+    throw HostFailure(folder_name(directory) + ": " + std::strerror(errno));
   }
   std::vector<std::string> candidates;
+  std::vector<std::string> names;
+  errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view entry_name(entry->d_name);
-    if (equal_ignoring_ascii_case(entry_name, component) &&
-        is_kind(directory + std::string(entry_name), kind)) {
-      candidates.emplace_back(entry_name);
+    if (equal_ignoring_ascii_case(entry_name, component)) {
+      names.emplace_back(entry_name);
     }
   }
+  const int read_error = errno;
   ::closedir(listing);
+  if (read_error != 0) {
+    throw HostFailure(folder_name(directory) + ": " + std::strerror(read_error));
+  }
+  for (const std::string& name : names) {
+    if (is_kind_in(directory, name, kind)) {
+      candidates.push_back(name);
+    }
+  }
   if (candidates.empty()) {
     return std::nullopt;
   }

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
         meldor::argument_text(meldor::command_line_tail(arguments)), posix.host());
     posix.finish();
     return status;
+  } catch (const meldor::ListingReaderGone&) {
+    posix.end_quietly_without_reader();
   } catch (const meldor::HostFailure& failure) {
     posix.report_failure(failure.what());
     return 1;

@@ -13,7 +13,8 @@ PosixHost::PosixHost()
       listing_(utf8_, output_closed_),
       screen_(listing_, utf8_),
       host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {
-  // A listing into a pipe whose reader has gone then ends with a message.
+  // A listing into a pipe whose reader has gone fails with EPIPE, and the
+  // run ends through end_quietly_without_reader.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   install_restoring_signal_handlers();
 }
@@ -32,6 +33,12 @@ void PosixHost::report_failure(std::string_view text) {
   }
   // Host texts are written as they are, never converted.
   screen_.print_host_text(line);
+}
+
+void PosixHost::end_quietly_without_reader() {
+  keyboard_.stop_waiting();
+  screen_.restore_cursor();
+  end_by_signal(SIGPIPE);
 }
 
 }  // namespace meldor

@@ -13,13 +13,17 @@ namespace meldor {
 class PosixHost {
  public:
   // Reads the locale, makes a write to a closed pipe an error instead of a
-  // signal, and has fatal signals restore the terminal and the port.
+  // signal (so that the terminal is restored first), and has fatal signals
+  // restore the terminal and the port.
   PosixHost();
   Host& host() { return host_; }
   // Writes out the rest of the listing; HostFailure when that fails.
   void finish();
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
+  // The reader of standard output has gone: restores the terminal, prints
+  // nothing, and ends as a program killed by SIGPIPE does, as `cat` does.
+  [[noreturn]] void end_quietly_without_reader();
 
  private:
   bool output_closed_;

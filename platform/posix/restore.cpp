@@ -36,6 +36,15 @@ extern "C" void restore_and_end(int signal_number) {
 
 }  // namespace
 
+void end_by_signal(int signal_number) {
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  restore_and_end(signal_number);
+  ::_exit(128 + signal_number);  // the signal was ignored by force; end as it would
+}
+
 void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved) {
   Slot& s = slots[static_cast<int>(slot)];
   s.active = 0;

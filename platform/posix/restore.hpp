@@ -15,6 +15,10 @@ void forget_terminal_settings(RestoreSlot slot);
 // Whether a fatal signal must show the cursor again.
 void remember_cursor_hidden(bool hidden);
 
+// Restores what is remembered and ends the program as killed by
+// `signal_number` (status 128 + the number in a shell).
+[[noreturn]] void end_by_signal(int signal_number);
+
 // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT: it restores
 // what is remembered and then ends the program by the same signal.
 void install_restoring_signal_handlers();
