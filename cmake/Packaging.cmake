@@ -1,0 +1,80 @@
+# What `cmake --install` puts in place, and the packages `cpack` makes of it:
+# a .deb and a .tar.gz with the program in bin/, the manual page gzipped in
+# share/man/man1/, LICENSE and README in share/doc/meldor/.
+
+# The manual page, compressed as Debian wants it (best compression, no
+# name or time stamp in the gzip header).
+set(meldor_man_page ${PROJECT_BINARY_DIR}/man/meldor.1)
+add_custom_command(
+  OUTPUT ${meldor_man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/meldor.1 ${meldor_man_page}
+  COMMAND gzip -9nf ${meldor_man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/meldor.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(meldor_man_page ALL DEPENDS ${meldor_man_page}.gz)
+
+install(TARGETS meldor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${meldor_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(MELDOR_PACKAGE_MAINTAINER
+    "The meldor developers <maintainers@users.noreply.c-seed-5d3e43d1.example>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+
+# What Debian wants beside the program: the licence as a machine-readable
+# copyright file, and a changelog. Only the .deb gets them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE meldor_licence_lines)
+set(meldor_licence_text "")
+foreach(line IN LISTS meldor_licence_lines)
+  if(line STREQUAL "")
+    set(line ".")
+  endif()
+  string(APPEND meldor_licence_text " ${line}\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" meldor_licence_text "${meldor_licence_text}")
+set(meldor_debian ${PROJECT_BINARY_DIR}/debian)
+configure_file(cmake/debian/copyright.in ${meldor_debian}/copyright @ONLY)
+configure_file(cmake/debian/changelog.in ${meldor_debian}/changelog.Debian @ONLY)
+add_custom_command(
+  OUTPUT ${meldor_debian}/changelog.Debian.gz
+  COMMAND gzip -9nkf ${meldor_debian}/changelog.Debian
+  DEPENDS ${meldor_debian}/changelog.Debian
+  VERBATIM)
+add_custom_target(meldor_debian_changelog ALL DEPENDS ${meldor_debian}/changelog.Debian.gz)
+install(FILES ${meldor_debian}/copyright ${meldor_debian}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+configure_file(cmake/debian/per_generator.cmake.in ${meldor_debian}/per_generator.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${meldor_debian}/per_generator.cmake)
+
+set(CPACK_PACKAGE_NAME meldor)
+set(CPACK_PACKAGE_VENDOR "The meldor developers")
+set(CPACK_PACKAGE_CONTACT "${MELDOR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lister for C-Control/BASIC byte code")
+set(CPACK_PACKAGE_DESCRIPTION
+    "meldor turns the tokenised program of the C-Control/BASIC microcontroller
+into a readable listing in Tarvix-Mnemonic notation, one instruction per
+line: the address, the first bytes in hexadecimal and the mnemonic with its
+operands spelled out. It reads the DAT files of the C-Control/BASIC
+compiler, the CODE.TXT files of C-Control/PLUS and its own binary format,
+or uploads the program from a controller on a serial port.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The static program needs no shared library; the dynamic one depends on
+# what dpkg-shlibdeps finds it linked against.
+if(MELDOR_STATIC_RUNTIME AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)
