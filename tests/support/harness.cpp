@@ -1,10 +1,12 @@
 #include "tests/support/harness.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -83,7 +85,15 @@ Outcome run_session(const std::string& program, const Session& session) {
   int port_master = -1;
   int port_slave = -1;
   check(::openpty(&port_master, &port_slave, nullptr, nullptr, nullptr) == 0, "openpty");
-  fs::create_symlink(::ptsname(port_master), folder / "COM1");
+  const std::string port_device = ::ptsname(port_master);
+  fs::create_symlink(port_device, folder / "COM1");
+  if (!session.port_group.empty()) {
+    const group* owner = ::getgrnam(session.port_group.c_str());
+    check(owner != nullptr, "getgrnam");
+    check(::chown(port_device.c_str(), 0, owner->gr_gid) == 0 &&
+              ::chmod(port_device.c_str(), 0660) == 0 && ::chmod(folder.c_str(), 0755) == 0,
+          "hand the port to its group");
+  }
   ::fcntl(port_master, F_SETFL, O_NONBLOCK);
   int holder = -1;
   if (session.port_in_use) {
@@ -102,7 +112,14 @@ Outcome run_session(const std::string& program, const Session& session) {
     ::fcntl(term_master, F_SETFL, O_NONBLOCK);
   }
 
+  int pipe_ends[2] = {-1, -1};
+  if (session.listing_without_reader) {
+    check(::pipe(pipe_ends) == 0, "pipe");
+    ::close(pipe_ends[0]);
+  }
+
   Outcome outcome;
+  outcome.port_device = port_device;
   if (session.terminal) ::tcgetattr(term_slave, &outcome.terminal_before);
   ::tcgetattr(port_slave, &outcome.port_before);
 
@@ -124,17 +141,32 @@ Outcome run_session(const std::string& program, const Session& session) {
       ::dup2(out, 1);
       ::dup2(err, 2);
     }
+    if (session.listing_without_reader) ::dup2(pipe_ends[1], 1);
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    if (!session.port_group.empty()) {
+      constexpr uid_t nobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+        ::_exit(125);
+      }
+    }
     std::vector<std::string> words = {program};
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const std::string locale = "LC_ALL=" + session.locale;
-    char* envp[] = {const_cast<char*>(locale.c_str()), nullptr};
-    ::execve(program.c_str(), argv.data(), envp);
+    std::vector<std::string> variables = {"LC_ALL=" + session.locale};
+    for (const auto& [name, value] : session.environment) variables.push_back(name + "=" + value);
+    for (const std::string& name : session.port_variables) {
+      variables.push_back(name + "=" + port_device);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(126);
   }
+
+  if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
 
   const Clock::time_point started = Clock::now();
   std::optional<Clock::time_point> first_request;

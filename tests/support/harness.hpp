@@ -37,7 +37,16 @@ struct Session {
   bool listing_on_terminal = false;
   // Another program holds the port.
   bool port_in_use = false;
+  // Standard output is a pipe whose reader has gone.
+  bool listing_without_reader = false;
   std::string locale = "C";
+  // More environment; each variable of `port_variables` names the
+  // controller's pseudo-terminal.
+  std::map<std::string, std::string> environment;
+  std::vector<std::string> port_variables;
+  // The controller's pseudo-terminal belongs to this group, which may read
+  // and write it, and the program runs as a user outside it (nobody).
+  std::string port_group;
   std::map<std::string, std::string> files;  // put into the program's folder
   double time_limit = 20;
 };
@@ -46,6 +55,7 @@ struct Outcome {
   std::string listing;                 // standard output, when not on the terminal
   std::string screen;                  // standard error or all the terminal showed
   std::string requests;                // bytes the program sent to the controller
+  std::string port_device;             // the controller's pseudo-terminal
   int status = -1;                     // exit status, or 128 + signal
   double first_request_to_exit = 0;    // seconds
   double program_request_to_exit = 0;  // from the request byte 03

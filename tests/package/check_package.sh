@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the .deb and the .tar.gz of a build tree with cpack and checks what
+# they hold: the file list (dpkg-deb -c, tar -t) with owners and modes, the
+# Debian metadata, and the program itself: a static-pie when linked
+# statically, with the shared libraries dpkg-shlibdeps found as Depends
+# otherwise.
+#
+#   check_package.sh BUILD_DIR SOURCE_DIR VERSION
+set -u
+build_dir=$1
+source_dir=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/meldor_"$version"-1_*.deb) || exit 1
+tgz=$(ls "$work"/out/meldor-"$version"-*.tar.gz) || exit 1
+echo "made $(basename "$deb") and $(basename "$tgz")"
+
+# Mode, owner and name of every entry.
+dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3 >"$work/deb.list"
+cat >"$work/deb.expected" <<'LIST'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/meldor
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/meldor/
+-rw-r--r-- root/root ./usr/share/doc/meldor/LICENSE
+-rw-r--r-- root/root ./usr/share/doc/meldor/README.md
+-rw-r--r-- root/root ./usr/share/doc/meldor/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/meldor/copyright
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/meldor.1.gz
+LIST
+diff -u "$work/deb.expected" "$work/deb.list" || fail "the .deb holds other files"
+
+tar -tzf "$tgz" | sed 's|^[^/]*/||' | sort >"$work/tgz.list"
+printf '%s\n' "" bin/ bin/meldor share/ share/doc/ share/doc/meldor/ share/doc/meldor/LICENSE \
+  share/doc/meldor/README.md share/man/ share/man/man1/ share/man/man1/meldor.1.gz |
+  sed '/^$/d' | sort >"$work/tgz.expected"
+diff -u "$work/tgz.expected" "$work/tgz.list" || fail "the .tar.gz holds other files"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = meldor ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = electronics ] || fail "Section: $(field Section)"
+[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ "$(field Description | head -n 1)" = "lister for C-Control/BASIC byte code" ] ||
+  fail "Description: $(field Description | head -n 1)"
+[ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
+
+dpkg-deb -x "$deb" "$work/root"
+program=$work/root/usr/bin/meldor
+[ "$("$program" --version | head -n 1)" = "meldor $version" ] || fail "the packaged program's version"
+zcat "$work/root/usr/share/man/man1/meldor.1.gz" | cmp -s - "$source_dir/docs/meldor.1" ||
+  fail "the packaged manual page"
+readelf -h "$program" | grep -q 'Type: *DYN' || fail "not position-independent: $(readelf -h "$program" | grep Type)"
+if readelf -d "$program" | grep -q NEEDED; then
+  echo "dynamic program, Depends: $(field Depends)"
+  [[ "$(field Depends)" == *libc6* ]] || fail "Depends lacks the C library: $(field Depends)"
+else
+  echo "static program: $(file -b "$program" | cut -d, -f1,4)"
+  file -b "$program" | grep -q 'static-pie linked' || fail "not a static-pie: $(file -b "$program")"
+  [ -z "$(field Depends)" ] || fail "a static program depends on nothing: $(field Depends)"
+fi
+exit $failed
