@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include "platform/port_names.hpp"
@@ -60,17 +59,32 @@ bool in_group(gid_t group) {
 // kept; empty when it is not there. (The C library's lookup would need its
 // shared modules, which a static program cannot count on.)
 std::string group_name(gid_t id) {
-  std::ifstream groups("/etc/group");
-  std::string line;
-  while (std::getline(groups, line)) {
+  // Read with plain calls: the C++ streams would double the program.
+  const int fd = ::open("/etc/group", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {};
+  }
+  std::string groups;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    groups.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  const std::string wanted = std::to_string(id);
+  std::size_t start = 0;
+  while (start < groups.size()) {
+    const std::size_t end = std::min(groups.find('\n', start), groups.size());
+    const std::string_view line(groups.data() + start, end - start);
     // name:password:id:members
     const std::size_t first = line.find(':');
-    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    const std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
-    if (third != std::string::npos &&
-        line.compare(second + 1, third - second - 1, std::to_string(id)) == 0) {
-      return line.substr(0, first);
+    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    const std::size_t third =
+        second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third != std::string_view::npos && line.substr(second + 1, third - second - 1) == wanted) {
+      return std::string(line.substr(0, first));
     }
+    start = end + 1;
   }
   return {};
 }
