@@ -72,7 +72,6 @@ std::optional<std::string> find_component(const std::string& directory,
     }
     throw HostFailure(folder_name(directory) + ": " + std::strerror(errno));
   }
-  std::vector<std::string> candidates;
   std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
@@ -86,15 +85,15 @@ std::optional<std::string> find_component(const std::string& directory,
   if (read_error != 0) {
     throw HostFailure(folder_name(directory) + ": " + std::strerror(read_error));
   }
-  for (const std::string& name : names) {
-    if (is_kind_in(directory, name, kind)) {
-      candidates.push_back(name);
-    }
-  }
-  if (candidates.empty()) {
+  // Several candidates: the first in byte order.
+  std::sort(names.begin(), names.end());
+  const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+    return is_kind_in(directory, name, kind);
+  });
+  if (found == names.end()) {
     return std::nullopt;
   }
-  return *std::min_element(candidates.begin(), candidates.end());
+  return *found;
 }
 
 std::optional<std::string> find_path(const std::string& name) {
