@@ -3,7 +3,6 @@
 // reader has gone. The built program on pseudo-terminals, a controller
 // played on the other side.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -72,7 +71,7 @@ TEST(PortsFromTheEnvironment, EmptyVariableOrOneOfAnotherPortKeepsTheBuiltInDevi
 }
 
 TEST(PortsFromTheEnvironment, PortOfAGroupTheUserIsNotInGetsAHint) {
-  if (::geteuid() != 0) {
+  if (!can_run_as_another_user()) {
     GTEST_SKIP() << "needs root to run the program as another user";
   }
   Session session = upload_of("");

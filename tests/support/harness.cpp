@@ -72,6 +72,8 @@ bool same_settings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+bool can_run_as_another_user() { return ::geteuid() == 0; }
+
 Outcome run_session(const std::string& program, const Session& session) {
   namespace fs = std::filesystem;
   char folder_template[] = "/tmp/meldor-pty-XXXXXX";

@@ -71,4 +71,8 @@ Outcome run_session(const std::string& program, const Session& session);
 
 bool same_settings(const termios& a, const termios& b);
 
+// Whether sessions can run the program as another user (Session::port_group):
+// only root can.
+bool can_run_as_another_user();
+
 }  // namespace meldor::testing
