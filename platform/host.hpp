@@ -77,7 +77,12 @@ enum class NameStyle {
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  virtual void write(std::string_view bytes) = 0;
+  // Writes what the port takes at once, without waiting; returns how many
+  // bytes of `bytes` went (0 while it cannot take any).
+  virtual std::size_t write_some(std::string_view bytes) = 0;
+  // The failure of a write that could not go on for the upload's deadline:
+  // the device and the system's text for a timed-out operation.
+  [[nodiscard]] virtual HostFailure write_timed_out() const = 0;
   virtual std::size_t bytes_waiting() = 0;
   // Reads up to `size` waiting bytes.
   virtual std::string read(std::size_t size) = 0;

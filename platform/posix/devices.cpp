@@ -201,20 +201,23 @@ class PosixSerialPort final : public SerialPort {
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-      if (done >= 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-        continue;
+  std::size_t write_some(std::string_view bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written >= 0) {
+        done += static_cast<std::size_t>(written);
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;  // the port takes nothing now (output suspended, a full buffer)
+      } else if (errno != EINTR) {
+        throw HostFailure(failure_text(path_));
       }
-      if (errno == EAGAIN || errno == EINTR) {
-        pollfd watch{fd_, POLLOUT, 0};
-        ::poll(&watch, 1, 10);
-        continue;
-      }
-      throw HostFailure(failure_text(path_));
     }
+    return done;
+  }
+
+  [[nodiscard]] HostFailure write_timed_out() const override {
+    return HostFailure(path_ + ": " + std::strerror(ETIMEDOUT));
   }
 
   std::size_t bytes_waiting() override {

@@ -129,16 +129,20 @@ struct Arrival {
 
 class FakeSerialPort final : public SerialPort {
  public:
-  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent)
-      : clock_(clock), replies_(replies), sent_(sent) {}
-  void write(std::string_view bytes) override {
+  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent,
+                 const bool& stalled)
+      : clock_(clock), replies_(replies), sent_(sent), stalled_(stalled) {}
+  std::size_t write_some(std::string_view bytes) override {
+    if (stalled_) return 0;
     sent_ += bytes;
     for (const char request : bytes) {
       for (const Arrival& arrival : replies_[request]) {
         scheduled_.push_back({clock_.elapsed + arrival.after, arrival.bytes});
       }
     }
+    return bytes.size();
   }
+  HostFailure write_timed_out() const override { return HostFailure("COM: timed out"); }
   std::size_t bytes_waiting() override {
     arrive();
     return received_.size();
@@ -164,6 +168,7 @@ class FakeSerialPort final : public SerialPort {
   FakeClock& clock_;
   std::map<char, std::vector<Arrival>>& replies_;
   std::string& sent_;
+  const bool& stalled_;
   std::vector<Arrival> scheduled_;  // `after` holds the absolute time here
   std::string received_;
 };
@@ -173,10 +178,11 @@ class FakeSerialPorts final : public SerialPorts {
   explicit FakeSerialPorts(FakeClock& clock) : clock_(clock) {}
   std::map<char, std::vector<Arrival>> replies;  // by request byte
   std::string sent;
+  bool stalled = false;  // the port takes no byte
   std::vector<int> opened;
   std::unique_ptr<SerialPort> open(int number) override {
     opened.push_back(number);
-    return std::make_unique<FakeSerialPort>(clock_, replies, sent);
+    return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled);
   }
 
  private:
