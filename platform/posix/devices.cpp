@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/key_presses.hpp"
 #include "platform/posix/restore.hpp"
 
 #ifndef MELDOR_COM1
@@ -30,9 +31,6 @@ namespace meldor {
 
 namespace {
 
-constexpr int escape = 27;
-constexpr int sequence_key = 256;
-
 // `path` and the system's error text for the last failure.
 std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
 
@@ -43,33 +41,6 @@ std::string failure_text(const std::string& path) { return path + ": " + std::st
 struct SavedTerminal {
   termios settings{};
 };
-
-std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
-  if (bytes.empty()) {
-    return {};
-  }
-  const auto first = static_cast<unsigned char>(bytes[0]);
-  if (first != escape) {
-    return {first, 1};
-  }
-  if (bytes.size() == 1) {
-    return {escape, 1};
-  }
-  if (bytes[1] == 'O') {
-    return {sequence_key, std::min<std::size_t>(3, bytes.size())};
-  }
-  if (bytes[1] == '[') {
-    // Parameter and intermediate bytes, then one final byte.
-    std::size_t end = 2;
-    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
-           static_cast<unsigned char>(bytes[end]) <= 0x3F) {
-      ++end;
-    }
-    return {sequence_key, std::min(end + 1, bytes.size())};
-  }
-  // ESC with another key pressed together (Alt and a key): one key, not Esc.
-  return {sequence_key, 2};
-}
 
 // A terminal whose foreground is another process group (the program runs in
 // the background) is no keyboard: touching it would stop the program.

@@ -51,9 +51,4 @@ class PosixSerialPorts final : public SerialPorts {
 // The device that stands for COM`number` (1 to 4).
 std::string serial_device_path(int number);
 
-// Parses the key presses at the start of `bytes`: the code of the first key
-// and how many bytes it took. 27 is Esc; 256 stands for a key that sent an
-// escape sequence.
-std::pair<int, std::size_t> first_key_press(std::string_view bytes);
-
 }  // namespace meldor
