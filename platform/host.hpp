@@ -29,7 +29,8 @@ class Screen {
   virtual ~Screen() = default;
   virtual void print(std::string_view text) = 0;
   // A text of the host within a message, such as a file name the user typed:
-  // written as it is, never converted.
+  // written as it is, never converted; only a terminal shows its control
+  // characters as "?".
   virtual void print_host_text(std::string_view text) { print(text); }
   virtual void set_cursor_visible(bool visible) = 0;
   // Moves the cursor to `column` (counted from 1) of the row it stands on.

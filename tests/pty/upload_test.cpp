@@ -218,5 +218,25 @@ TEST(ListingOnTerminal, EmptyLineBeforeTheEndAndUtf8Texts) {
   EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - end.size()), end);
 }
 
+// --- texts of the host on the terminal ----------------------------------------
+
+TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {
+  const std::string name =
+      "A\x1b]0;X\x07"
+      "B\x7f\t";
+  Session session;
+  session.arguments = {name};
+  session.terminal = true;
+  const Outcome terminal = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_EQ(terminal.screen, banner +
+                                 "Eingabedatei: \"A?]0;X?B??.DAT\"\n"
+                                 "Die Datei A?]0;X?B??.DAT existiert nicht.\n");
+  session.terminal = false;
+  const Outcome file = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(file.screen, banner + "Eingabedatei: \"" + name + ".DAT\"\nDie Datei " + name +
+                             ".DAT existiert nicht.\n");
+}
+
 }  // namespace
 }  // namespace meldor::testing
