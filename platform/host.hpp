@@ -53,16 +53,17 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`; returns how many came, 0 at the
   // end of the file.
   virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+  // The length of the file when it was opened.
+  [[nodiscard]] virtual std::uint64_t length() const = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // The host path of the regular file that `full_name` names, found as the
-  // DOS directory search would find it, or nothing.
-  virtual std::optional<std::string> find_file(const std::string& full_name) = 0;
-  virtual std::uint64_t file_length(const std::string& path) = 0;
-  virtual std::unique_ptr<InputFile> open_file(const std::string& path) = 0;
+  // Opens the regular file that `full_name` names, found as the DOS
+  // directory search would find it; nothing when there is none. What is
+  // opened is what is checked: anything but a regular file counts as absent.
+  virtual std::unique_ptr<InputFile> open_file(const std::string& full_name) = 0;
   // The current directory of `drive` below its root, without leading or
   // trailing separator; only hosts with drive letters are asked.
   virtual std::string current_directory_of_drive(char drive) = 0;

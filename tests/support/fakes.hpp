@@ -71,6 +71,7 @@ class StringFile final : public InputFile {
     at_ += count;
     return count;
   }
+  std::uint64_t length() const override { return bytes_.size(); }
 
  private:
   std::string bytes_;
@@ -78,20 +79,16 @@ class StringFile final : public InputFile {
   std::size_t at_ = 0;
 };
 
-// Files by exact name; the host path of a file is its name.
+// Files by exact name.
 class FakeFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
   std::size_t piece = 1 << 20;
   std::string current_directory = "TOOLS";
 
-  std::optional<std::string> find_file(const std::string& full_name) override {
-    if (files.count(full_name) == 0) return std::nullopt;
-    return full_name;
-  }
-  std::uint64_t file_length(const std::string& path) override { return files.at(path).size(); }
-  std::unique_ptr<InputFile> open_file(const std::string& path) override {
-    return std::make_unique<StringFile>(files.at(path), piece);
+  std::unique_ptr<InputFile> open_file(const std::string& full_name) override {
+    if (files.count(full_name) == 0) return nullptr;
+    return std::make_unique<StringFile>(files.at(full_name), piece);
   }
   std::string current_directory_of_drive(char /*drive*/) override { return current_directory; }
 };
