@@ -42,11 +42,8 @@ struct SavedTerminal {
   termios settings{};
 };
 
-// A terminal whose foreground is another process group (the program runs in
-// the background) is no keyboard: touching it would stop the program.
 PosixKeyboard::PosixKeyboard()
-    : terminal_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()),
-      saved_(std::make_unique<SavedTerminal>()) {}
+    : terminal_(::isatty(STDIN_FILENO) == 1), saved_(std::make_unique<SavedTerminal>()) {}
 
 PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
 
@@ -59,8 +56,7 @@ void PosixKeyboard::start_waiting() {
   keys.c_lflag |= ISIG;
   keys.c_cc[VMIN] = 0;
   keys.c_cc[VTIME] = 0;
-  remember_terminal_settings(RestoreSlot::keyboard, STDIN_FILENO, saved_->settings);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  enter_waiting_mode(STDIN_FILENO, saved_->settings, keys);
   waiting_ = true;
 }
 
@@ -68,13 +64,14 @@ void PosixKeyboard::stop_waiting() {
   if (!waiting_) {
     return;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->settings);
-  forget_terminal_settings(RestoreSlot::keyboard);
+  leave_waiting_mode();
   waiting_ = false;
 }
 
 void PosixKeyboard::take_arrived_bytes() {
-  if (!terminal_) {
+  // A terminal whose foreground is another process group (the program runs
+  // in the background) is no keyboard: reading it would stop the program.
+  if (!terminal_ || !in_foreground(STDIN_FILENO)) {
     return;
   }
   pollfd watch{STDIN_FILENO, POLLIN, 0};
