@@ -169,7 +169,8 @@ Outcome run_session(const std::string& program, const Session& session) {
       ::dup2(err, 2);
     }
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
-    std::vector<std::string> words = {program};
+    std::vector<std::string> words = session.wrapper;
+    words.push_back(program);
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -177,9 +178,9 @@ Outcome run_session(const std::string& program, const Session& session) {
     const std::string locale = "LC_ALL=" + session.locale;
     char* envp[] = {const_cast<char*>(locale.c_str()), nullptr};
     if (session.terminal && !session.resumes.empty()) {
-      run_as_job(program, argv.data(), envp, session.resumes);
+      run_as_job(words.front(), argv.data(), envp, session.resumes);
     }
-    ::execve(program.c_str(), argv.data(), envp);
+    ::execve(words.front().c_str(), argv.data(), envp);
     ::_exit(126);
   }
 

@@ -54,6 +54,8 @@ struct Session {
   // Typing is timed from the start instead of from the first request.
   bool type_from_start = false;
   std::string locale = "C";
+  // Words run in front of the program, such as a measuring /usr/bin/time.
+  std::vector<std::string> wrapper;
   std::map<std::string, std::string> files;  // put into the program's folder
   double time_limit = 20;
 };
