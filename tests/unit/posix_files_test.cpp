@@ -1,12 +1,11 @@
 // The DOS-style name search on a real POSIX file system.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "platform/posix/files.hpp"
+#include "tests/support/processes.hpp"
 
 namespace meldor {
 namespace {
@@ -113,7 +112,7 @@ TEST_F(PosixFiles, FileSwappedAfterTheSearchIsCheckedWhenOpened) {
       {"fifo",
        [](const std::string& path) {
          fs::remove(path);
-         ::mkfifo(path.c_str(), 0644);
+         testing::make_fifo(path);
        }},
       {"directory",
        [](const std::string& path) {
@@ -123,7 +122,7 @@ TEST_F(PosixFiles, FileSwappedAfterTheSearchIsCheckedWhenOpened) {
       {"nothing", [](const std::string& path) { fs::remove(path); }},
       {"link to a fifo",
        [](const std::string& path) {
-         ::mkfifo("pipe", 0644);
+         testing::make_fifo("pipe");
          fs::remove(path);
          fs::create_symlink("pipe", path);
        }},
