@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -47,11 +48,9 @@ void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 std::string with_control_characters_shown(std::string_view text) {
   std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) {
-      c = '?';
-    }
-  }
+  std::replace_if(
+      shown.begin(), shown.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
   return shown;
 }
 

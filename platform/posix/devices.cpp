@@ -185,7 +185,8 @@ class PosixSerialPort final : public SerialPort {
   }
 
   [[nodiscard]] HostFailure write_timed_out() const override {
-    return HostFailure(path_ + ": " + std::strerror(ETIMEDOUT));
+    HostFailure timed_out(path_ + ": " + std::strerror(ETIMEDOUT));
+    return timed_out;
   }
 
   std::size_t bytes_waiting() override {
