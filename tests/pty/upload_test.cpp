@@ -155,7 +155,10 @@ TEST(UploadEndToEnd, IdentificationThatNeverEndsIsJudgedAtItsBound) {
   session.replies['\x01'] = {0.05, "CCTRL-BASIC " + std::string(2000000, 'x'), 0};
   const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.requests, "\x01");
+  // No program request; what follows the identification request is the
+  // flood echoed once the port has its old settings back.
+  EXPECT_EQ(outcome.requests.substr(0, 1), "\x01");
+  EXPECT_EQ(outcome.requests.find('\x03'), std::string::npos);
   EXPECT_EQ(outcome.screen, banner + asking + " Antwortet nicht!\n");
   EXPECT_LT(outcome.first_request_to_exit, 10);
 }
