@@ -87,14 +87,12 @@ void BM_ListWorstCase(benchmark::State& state) { list(state, worst_case_image())
 BENCHMARK(BM_ListRealistic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWorstCase)->Unit(benchmark::kMicrosecond);
 
-void read(benchmark::State& state,
-          SourceResult (*reader)(const InputFileName&, FileSystem&, Screen&),
+void read(benchmark::State& state, SourceResult (*reader)(const OpenedFile&, Screen&),
           const std::string& name, const std::string& bytes) {
-  testing::FakeFileSystem files;
-  files.files[name] = bytes;
   SilentScreen screen;
   for (auto _ : state) {
-    SourceResult image = reader(InputFileName{name, name}, files, screen);
+    testing::StringFile file(bytes, std::size_t{1} << 20);
+    SourceResult image = reader(OpenedFile{name, file}, screen);
     if (!image || image->size() != max_program_bytes) state.SkipWithError("not read");
     benchmark::DoNotOptimize(image);
   }

@@ -63,21 +63,21 @@ SourceResult read_file(const std::string& full_name, const FileNameParts& parts,
   host.screen.print_host_text(full_name);
   host.screen.print("\"\n");
 
-  const auto host_path = host.files.find_file(full_name);
-  if (!host_path) {
+  const auto input = host.files.open_file(full_name);
+  if (!input) {
     host.screen.print("Die Datei ");
     host.screen.print_host_text(full_name);
     host.screen.print(" existiert nicht.\n");
     return std::nullopt;
   }
-  const InputFileName file{full_name, *host_path};
+  const OpenedFile file{full_name, *input};
   if (upper_case(parts.extension) == ".BIN") {
-    return read_bin_file(file, host.files, host.screen);
+    return read_bin_file(file, host.screen);
   }
   if (upper_case(parts.name + parts.extension) == "CODE.TXT") {
-    return read_code_txt_file(file, host.files, host.screen);
+    return read_code_txt_file(file, host.screen);
   }
-  return read_dat_file(file, host.files, host.screen);
+  return read_dat_file(file, host.screen);
 }
 
 std::string full_file_name(const FileNameParts& parts, Host& host) {
@@ -100,7 +100,7 @@ Request request_of(std::string_view argument, Host& host) {
   if (!help && argument != "--version") {
     return Request::listing;
   }
-  if (host.files.find_file(full_file_name(split_file_name(argument, host.name_style), host))) {
+  if (host.files.open_file(full_file_name(split_file_name(argument, host.name_style), host))) {
     return Request::listing;
   }
   return help ? Request::help : Request::version;

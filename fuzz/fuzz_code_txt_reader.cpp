@@ -1,7 +1,8 @@
-// The CODE.TXT reader on any file.
-#include "fuzz/fuzz_host.hpp"
+// The CODE.TXT reader on any file, against the plain reading.
+#include "fuzz/second_opinion.hpp"
 #include "sources/code_txt_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return meldor::fuzzing::fuzz_reader(meldor::read_code_txt_file, data, size);
+  return meldor::fuzzing::compare_with_second_opinion(
+      meldor::read_code_txt_file, meldor::fuzzing::plain_code_txt_image, data, size);
 }

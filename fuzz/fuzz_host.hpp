@@ -38,6 +38,7 @@ class MemoryFile final : public InputFile {
     at_ += count;
     return count;
   }
+  std::uint64_t length() const override { return size_; }
 
  private:
   const std::uint8_t* data_;
@@ -48,8 +49,6 @@ class MemoryFile final : public InputFile {
 class MemoryFileSystem final : public FileSystem {
  public:
   MemoryFileSystem(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::optional<std::string> find_file(const std::string& name) override { return name; }
-  std::uint64_t file_length(const std::string&) override { return size_; }
   std::unique_ptr<InputFile> open_file(const std::string&) override {
     return std::make_unique<MemoryFile>(data_, size_);
   }
@@ -67,11 +66,11 @@ inline void require(bool condition) {
 
 // Runs `reader` on `data` as the whole file: it may fail, but never return
 // more than an image holds.
-inline int fuzz_reader(SourceResult (*reader)(const InputFileName&, FileSystem&, Screen&),
-                       const std::uint8_t* data, std::size_t size) {
-  MemoryFileSystem files(data, size);
+inline int fuzz_reader(SourceResult (*reader)(const OpenedFile&, Screen&), const std::uint8_t* data,
+                       std::size_t size) {
+  MemoryFile file(data, size);
   CountingScreen screen;
-  const SourceResult image = reader(InputFileName{"PROG", "PROG"}, files, screen);
+  const SourceResult image = reader(OpenedFile{"PROG", file}, screen);
   require(!image || image->size() <= 32767);
   return 0;
 }

@@ -29,12 +29,14 @@ class ScriptedPort final : public SerialPort {
  public:
   ScriptedPort(std::string identification, std::string program)
       : replies_{std::move(identification), std::move(program)} {}
-  void write(std::string_view bytes) override {
+  std::size_t write_some(std::string_view bytes) override {
     for (const char request : bytes) {
       if (request == '\x01') waiting_ += replies_[0];
       if (request == '\x03') waiting_ += replies_[1];
     }
+    return bytes.size();
   }
+  HostFailure write_timed_out() const override { return HostFailure("port: timed out"); }
   std::size_t bytes_waiting() override { return waiting_.size(); }
   std::string read(std::size_t size) override {
     std::string bytes = waiting_.substr(0, size);

@@ -37,7 +37,8 @@ class Screen {
   virtual ~Screen() = default;
   virtual void print(std::string_view text) = 0;
   // A text of the host within a message, such as a file name the user typed:
-  // written as it is, never converted.
+  // written as it is, never converted; only a terminal shows its control
+  // characters as "?".
   virtual void print_host_text(std::string_view text) { print(text); }
   virtual void set_cursor_visible(bool visible) = 0;
   // Moves the cursor to `column` (counted from 1) of the row it stands on.
@@ -63,16 +64,17 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`; returns how many came, 0 at the
   // end of the file.
   virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+  // The length of the file when it was opened.
+  [[nodiscard]] virtual std::uint64_t length() const = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // The host path of the regular file that `full_name` names, found as the
-  // DOS directory search would find it, or nothing.
-  virtual std::optional<std::string> find_file(const std::string& full_name) = 0;
-  virtual std::uint64_t file_length(const std::string& path) = 0;
-  virtual std::unique_ptr<InputFile> open_file(const std::string& path) = 0;
+  // Opens the regular file that `full_name` names, found as the DOS
+  // directory search would find it; nothing when there is none. What is
+  // opened is what is checked: anything but a regular file counts as absent.
+  virtual std::unique_ptr<InputFile> open_file(const std::string& full_name) = 0;
   // The current directory of `drive` below its root, without leading or
   // trailing separator; only hosts with drive letters are asked.
   virtual std::string current_directory_of_drive(char drive) = 0;
@@ -88,7 +90,12 @@ enum class NameStyle {
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  virtual void write(std::string_view bytes) = 0;
+  // Writes what the port takes at once, without waiting; returns how many
+  // bytes of `bytes` went (0 while it cannot take any).
+  virtual std::size_t write_some(std::string_view bytes) = 0;
+  // The failure of a write that could not go on for the upload's deadline:
+  // the device and the system's text for a timed-out operation.
+  [[nodiscard]] virtual HostFailure write_timed_out() const = 0;
   virtual std::size_t bytes_waiting() = 0;
   // Reads up to `size` waiting bytes.
   virtual std::string read(std::size_t size) = 0;

@@ -27,7 +27,7 @@ std::string count_message(std::int64_t values, std::int64_t blanks) {
 
 }  // namespace
 
-SourceResult read_code_txt_file(const InputFileName& file, FileSystem& files, Screen& screen) {
+SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
   print_progress_text(screen, "Ich lese die CCPLUS-TXT-Datei ", file.full_name);
 
   // The first line is read once, in pieces: its characters are checked, its
@@ -39,8 +39,7 @@ SourceResult read_code_txt_file(const InputFileName& file, FileSystem& files, Sc
   bool unknown_character = false;
   bool large_value = false;
   {
-    const auto input = files.open_file(file.host_path);
-    LineStream lines(*input);
+    LineStream lines(file.input);
     if (!lines.line_available()) {
       return end_with_failure(screen, empty_file);
     }

@@ -6,6 +6,6 @@
 
 namespace meldor {
 
-SourceResult read_code_txt_file(const InputFileName& file, FileSystem& files, Screen& screen);
+SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen);
 
 }  // namespace meldor

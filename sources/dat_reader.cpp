@@ -51,10 +51,9 @@ bool read_header_line(LineStream& lines) {
 
 }  // namespace
 
-SourceResult read_dat_file(const InputFileName& file, FileSystem& files, Screen& screen) {
+SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   print_progress_text(screen, "Ich lese die CCBASIC-DAT-Datei ", file.full_name);
-  const auto input = files.open_file(file.host_path);
-  LineStream lines(*input);
+  LineStream lines(file.input);
 
   if (!lines.line_available()) {
     return end_with_failure(screen, empty_file);

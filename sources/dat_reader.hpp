@@ -6,6 +6,6 @@
 
 namespace meldor {
 
-SourceResult read_dat_file(const InputFileName& file, FileSystem& files, Screen& screen);
+SourceResult read_dat_file(const OpenedFile& file, Screen& screen);
 
 }  // namespace meldor

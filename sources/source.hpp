@@ -19,10 +19,10 @@ using ProgramImage = std::vector<std::uint8_t>;
 // ended the run (its message is then on the screen).
 using SourceResult = std::optional<ProgramImage>;
 
-// The input file as the user named it and as the host found it.
-struct InputFileName {
-  std::string full_name;  // shown in every message
-  std::string host_path;  // opened
+// An input file, open, and its name as shown in every message.
+struct OpenedFile {
+  std::string full_name;
+  InputFile& input;
 };
 
 // A number printed as an item of its own: sign position, digits, one blank.

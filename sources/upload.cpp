@@ -1,6 +1,6 @@
 #include "sources/upload.hpp"
 
-#include <limits>
+#include <algorithm>
 
 #include "decoder/operands.hpp"
 #include "sources/text_numbers.hpp"
@@ -18,6 +18,40 @@ constexpr std::string_view transmission_error =
     " \x9A"
     "bertragungsfehler!";
 
+// Seconds from `last` to `now` on a clock of the time of day.
+double seconds_between(double last, double now) {
+  double elapsed = now - last;
+  if (elapsed < -1) {
+    elapsed += seconds_per_day;  // the clock has passed midnight
+  }
+  return elapsed;
+}
+
+// The keyboard gives key presses from the first request to the end of the
+// last reply.
+class WaitingForKeys {
+ public:
+  explicit WaitingForKeys(Keyboard& keyboard) : keyboard_(keyboard) { keyboard_.start_waiting(); }
+  ~WaitingForKeys() { keyboard_.stop_waiting(); }
+  WaitingForKeys(const WaitingForKeys&) = delete;
+  WaitingForKeys& operator=(const WaitingForKeys&) = delete;
+
+ private:
+  Keyboard& keyboard_;
+};
+
+// The number with which `reply` begins, once a byte behind it has ended it.
+std::optional<NumberScanner> leading_number(std::string_view reply) {
+  NumberScanner scanner;
+  for (const char c : reply) {
+    scanner.feed(c);
+    if (scanner.ended()) {
+      return scanner;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool check_break_key(Host& host) {
@@ -31,28 +65,42 @@ bool check_break_key(Host& host) {
   return true;
 }
 
-std::optional<std::string> receive_until_silence(SerialPort& port, Host& host) {
-  struct WaitingForKeys {
-    Keyboard& keyboard;
-    explicit WaitingForKeys(Keyboard& k) : keyboard(k) { keyboard.start_waiting(); }
-    ~WaitingForKeys() { keyboard.stop_waiting(); }
-    WaitingForKeys(const WaitingForKeys&) = delete;
-    WaitingForKeys& operator=(const WaitingForKeys&) = delete;
-  } watching_keys(host.keyboard);
-  std::string reply;
+bool send_request(SerialPort& port, std::string_view request, Host& host) {
+  const double start = host.clock.now();
+  for (;;) {
+    request.remove_prefix(std::min(request.size(), port.write_some(request)));
+    if (request.empty()) {
+      return true;
+    }
+    host.clock.pause(poll_interval);
+    if (seconds_between(start, host.clock.now()) > write_deadline) {
+      throw port.write_timed_out();
+    }
+    if (host.keyboard.key_waiting() && !check_break_key(host)) {
+      return false;
+    }
+  }
+}
+
+std::optional<Reply> receive_until_silence(SerialPort& port, Host& host,
+                                           EarlyVerdict refuse_early) {
+  Reply reply;
   double last = host.clock.now();
   for (;;) {
     host.clock.pause(poll_interval);
     const std::size_t waiting = port.bytes_waiting();
     if (waiting > 0) {
-      reply += port.read(waiting);
+      // Never more than the longest reply is kept: what comes beyond it
+      // only tells that the reply is too long.
+      const std::size_t room = longest_reply - reply.bytes.size();
+      reply.bytes += port.read(std::min(waiting, room));
       last = host.clock.now();
+      if (waiting > room || (refuse_early != nullptr && refuse_early(reply.bytes))) {
+        reply.refused = true;
+        return reply;
+      }
     }
-    double elapsed = host.clock.now() - last;
-    if (elapsed < -1) {
-      elapsed += seconds_per_day;  // the clock has passed midnight
-    }
-    if (elapsed > silence_limit) {
+    if (seconds_between(last, host.clock.now()) > silence_limit) {
       return reply;
     }
     if (host.keyboard.key_waiting() && !check_break_key(host)) {
@@ -61,29 +109,37 @@ std::optional<std::string> receive_until_silence(SerialPort& port, Host& host) {
   }
 }
 
-bool is_identification_reply(const std::string& reply) {
-  return reply.size() >= 12 && reply.compare(0, 11, "CCTRL-BASIC") == 0 && reply.back() == '\r';
+bool is_identification_reply(std::string_view reply) {
+  return reply.size() >= 12 && reply.size() <= longest_reply &&
+         reply.substr(0, 11) == "CCTRL-BASIC" && reply.back() == '\r';
 }
 
-std::optional<std::string> program_bytes_of_reply(const std::string& reply) {
+bool announces_too_many_bytes(std::string_view reply) {
+  const auto number = leading_number(reply);
+  if (!number) {
+    return false;  // the count line is still arriving
+  }
+  const auto count = number->rounded_value();
+  return !count || *count > static_cast<std::int64_t>(max_uploaded_program_bytes);
+}
+
+std::optional<std::string> program_bytes_of_reply(std::string_view reply) {
   NumberScanner scanner;
   scanner.feed(reply);
   const auto count = scanner.rounded_value();
-  // A count beyond the signed 32-bit range can never be followed by its
-  // bytes.
-  if (!count || *count < std::numeric_limits<std::int32_t>::min() ||
-      *count > std::numeric_limits<std::int32_t>::max()) {
+  // No program of more bytes can come from the controller; a count beyond
+  // that can never be followed by its bytes.
+  if (!count || *count < 0 || *count > static_cast<std::int64_t>(max_uploaded_program_bytes)) {
     return std::nullopt;
   }
   const std::string count_line = decimal_text(*count) + '\r';
-  if (reply.compare(0, count_line.size(), count_line) != 0) {
+  if (reply.substr(0, count_line.size()) != count_line) {
     return std::nullopt;
   }
-  if (*count + static_cast<std::int64_t>(count_line.size()) !=
-      static_cast<std::int64_t>(reply.size())) {
+  if (static_cast<std::size_t>(*count) + count_line.size() != reply.size()) {
     return std::nullopt;
   }
-  return reply.substr(count_line.size());
+  return std::string(reply.substr(count_line.size()));
 }
 
 SourceResult upload_from_controller(int port_number, Host& host) {
@@ -93,24 +149,29 @@ SourceResult upload_from_controller(int port_number, Host& host) {
       "ber COM" +
       decimal_text(port_number) + " angeschlossenen C-Control.\n");
   const auto port = host.ports.open(port_number);
-  port->write("\x01");
+  const WaitingForKeys watching_keys(host.keyboard);
+  if (!send_request(*port, "\x01", host)) {
+    return std::nullopt;
+  }
   screen.print("Ich verbinde mit der C-Control.");
   const auto identification = receive_until_silence(*port, host);
   if (!identification) {
     return std::nullopt;
   }
-  if (!is_identification_reply(*identification)) {
+  if (identification->refused || !is_identification_reply(identification->bytes)) {
     return end_with_failure(screen, no_answer);
   }
   screen.print(" Fertig!\n");
   screen.print("Ich lese den CCONTROL-Code.");
-  port->write("\x03");
-  const auto reply = receive_until_silence(*port, host);
+  if (!send_request(*port, "\x03", host)) {
+    return std::nullopt;
+  }
+  const auto reply = receive_until_silence(*port, host, announces_too_many_bytes);
   if (!reply) {
     return std::nullopt;
   }
   screen.print("\n");
-  const auto program = program_bytes_of_reply(*reply);
+  const auto program = reply->refused ? std::nullopt : program_bytes_of_reply(reply->bytes);
   if (!program) {
     return end_with_failure(screen, transmission_error);
   }

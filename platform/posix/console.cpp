@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -17,11 +19,18 @@ namespace {
 
 constexpr std::size_t listing_buffer_size = std::size_t{64} * 1024;
 
-// Writes all of `bytes` to `fd`; false with errno set on failure.
+// Writes all of `bytes` to `fd`; false with errno set on failure. A
+// descriptor inherited in non-blocking mode (a pipe whose reader is slow)
+// is waited for until it takes more.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t done = ::write(fd, bytes.data(), bytes.size());
     if (done < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, -1);
+        continue;
+      }
       if (errno == EINTR) {
         continue;
       }
@@ -36,6 +45,14 @@ bool write_all(int fd, std::string_view bytes) {
 void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 }  // namespace
+
+std::string with_control_characters_shown(std::string_view text) {
+  std::string shown(text);
+  std::replace_if(
+      shown.begin(), shown.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
+  return shown;
+}
 
 bool locale_is_utf8() {
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
@@ -161,7 +178,11 @@ void PosixScreen::print_host_text(std::string_view text) {
     return;
   }
   listing_.flush();
-  write_raw(text);
+  if (terminal_) {
+    write_raw(with_control_characters_shown(text));
+  } else {
+    write_raw(text);
+  }
   at_line_start_ = text.back() == '\n';
 }
 

@@ -42,7 +42,9 @@ class PosixScreen final : public Screen {
   PosixScreen(PosixListingOutput& listing, bool utf8_locale);
   ~PosixScreen() override;
   void print(std::string_view text) override;
-  // Prints a text of the host (an error text, a file name) as it is.
+  // Prints a text of the host (an error text, a file name) as it is; on a
+  // terminal its control characters are shown as "?", so that a name cannot
+  // send escape sequences.
   void print_host_text(std::string_view text) override;
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;
@@ -58,6 +60,9 @@ class PosixScreen final : public Screen {
   bool cursor_hidden_ = false;
   bool at_line_start_ = true;
 };
+
+// `text` with each control character (0 to 31, 127) turned into "?".
+std::string with_control_characters_shown(std::string_view text);
 
 // Whether the locale's character set (from the environment) is UTF-8.
 bool locale_is_utf8();

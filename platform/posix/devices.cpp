@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/key_presses.hpp"
 #include "platform/port_names.hpp"
 #include "platform/posix/restore.hpp"
 
@@ -32,9 +33,6 @@
 namespace meldor {
 
 namespace {
-
-constexpr int escape = 27;
-constexpr int sequence_key = 256;
 
 // `path` and the system's error text for the last failure.
 std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
@@ -114,38 +112,8 @@ struct SavedTerminal {
   termios settings{};
 };
 
-std::pair<int, std::size_t> first_key_press(std::string_view bytes) {
-  if (bytes.empty()) {
-    return {};
-  }
-  const auto first = static_cast<unsigned char>(bytes[0]);
-  if (first != escape) {
-    return {first, 1};
-  }
-  if (bytes.size() == 1) {
-    return {escape, 1};
-  }
-  if (bytes[1] == 'O') {
-    return {sequence_key, std::min<std::size_t>(3, bytes.size())};
-  }
-  if (bytes[1] == '[') {
-    // Parameter and intermediate bytes, then one final byte.
-    std::size_t end = 2;
-    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
-           static_cast<unsigned char>(bytes[end]) <= 0x3F) {
-      ++end;
-    }
-    return {sequence_key, std::min(end + 1, bytes.size())};
-  }
-  // ESC with another key pressed together (Alt and a key): one key, not Esc.
-  return {sequence_key, 2};
-}
-
-// A terminal whose foreground is another process group (the program runs in
-// the background) is no keyboard: touching it would stop the program.
 PosixKeyboard::PosixKeyboard()
-    : terminal_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()),
-      saved_(std::make_unique<SavedTerminal>()) {}
+    : terminal_(::isatty(STDIN_FILENO) == 1), saved_(std::make_unique<SavedTerminal>()) {}
 
 PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
 
@@ -158,8 +126,7 @@ void PosixKeyboard::start_waiting() {
   keys.c_lflag |= ISIG;
   keys.c_cc[VMIN] = 0;
   keys.c_cc[VTIME] = 0;
-  remember_terminal_settings(RestoreSlot::keyboard, STDIN_FILENO, saved_->settings);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  enter_waiting_mode(STDIN_FILENO, saved_->settings, keys);
   waiting_ = true;
 }
 
@@ -167,13 +134,14 @@ void PosixKeyboard::stop_waiting() {
   if (!waiting_) {
     return;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->settings);
-  forget_terminal_settings(RestoreSlot::keyboard);
+  leave_waiting_mode();
   waiting_ = false;
 }
 
 void PosixKeyboard::take_arrived_bytes() {
-  if (!terminal_) {
+  // A terminal whose foreground is another process group (the program runs
+  // in the background) is no keyboard: reading it would stop the program.
+  if (!terminal_ || !in_foreground(STDIN_FILENO)) {
     return;
   }
   pollfd watch{STDIN_FILENO, POLLIN, 0};
@@ -271,20 +239,24 @@ class PosixSerialPort final : public SerialPort {
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-      if (done >= 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-        continue;
+  std::size_t write_some(std::string_view bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written >= 0) {
+        done += static_cast<std::size_t>(written);
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;  // the port takes nothing now (output suspended, a full buffer)
+      } else if (errno != EINTR) {
+        throw HostFailure(failure_text(path_));
       }
-      if (errno == EAGAIN || errno == EINTR) {
-        pollfd watch{fd_, POLLOUT, 0};
-        ::poll(&watch, 1, 10);
-        continue;
-      }
-      throw HostFailure(failure_text(path_));
     }
+    return done;
+  }
+
+  [[nodiscard]] HostFailure write_timed_out() const override {
+    HostFailure timed_out(path_ + ": " + std::strerror(ETIMEDOUT));
+    return timed_out;
   }
 
   std::size_t bytes_waiting() override {

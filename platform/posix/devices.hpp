@@ -12,9 +12,10 @@ namespace meldor {
 struct SavedTerminal;
 
 // Standard input, only when it is a terminal (data on a pipe is no key
-// press). While waiting the terminal is non-canonical without echo, signals
-// still on. A lone ESC is Esc; the sequence that a cursor or function key
-// sends is one other key.
+// press) and only while the program holds its foreground. While waiting the
+// terminal is non-canonical without echo, signals still on; a stop by job
+// control gives the terminal back, and continuing in the foreground takes
+// it again. Key presses are parsed by first_key_press.
 class PosixKeyboard final : public Keyboard {
  public:
   PosixKeyboard();
@@ -51,10 +52,5 @@ class PosixSerialPorts final : public SerialPorts {
 
 // The device that stands for COM`number` (1 to 4).
 std::string serial_device_path(int number);
-
-// Parses the key presses at the start of `bytes`: the code of the first key
-// and how many bytes it took. 27 is Esc; 256 stands for a key that sent an
-// escape sequence.
-std::pair<int, std::size_t> first_key_press(std::string_view bytes);
 
 }  // namespace meldor

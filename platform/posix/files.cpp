@@ -130,7 +130,8 @@ std::optional<std::string> find_path(const std::string& name) {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixInputFile(int fd, std::string path, std::uint64_t length)
+      : fd_(fd), path_(std::move(path)), length_(length) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -146,10 +147,12 @@ class PosixInputFile final : public InputFile {
       }
     }
   }
+  [[nodiscard]] std::uint64_t length() const override { return length_; }
 
  private:
   int fd_;
   std::string path_;
+  std::uint64_t length_;
 };
 
 }  // namespace
@@ -165,24 +168,33 @@ std::optional<std::string> find_regular_file(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<std::string> PosixFileSystem::find_file(const std::string& full_name) {
-  return find_regular_file(full_name);
-}
-
-std::uint64_t PosixFileSystem::file_length(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    throw HostFailure(path + ": " + std::strerror(errno));
+std::unique_ptr<InputFile> PosixFileSystem::open_file(const std::string& full_name) {
+  const auto path = find_regular_file(full_name);
+  if (!path) {
+    return nullptr;
   }
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
-std::unique_ptr<InputFile> PosixFileSystem::open_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (after_search) {
+    after_search(*path);
+  }
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    throw HostFailure(path + ": " + std::strerror(errno));
+    if (errno == ENOENT) {
+      return nullptr;  // gone since the search
+    }
+    throw HostFailure(*path + ": " + std::strerror(errno));
   }
-  return std::make_unique<PosixInputFile>(fd, path);
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::string text = *path + ": " + std::strerror(errno);
+    ::close(fd);
+    throw HostFailure(text);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);  // no longer what the search found
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd, *path, static_cast<std::uint64_t>(info.st_size));
 }
 
 std::string PosixFileSystem::current_directory_of_drive(char /*drive*/) {

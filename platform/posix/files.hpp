@@ -1,6 +1,7 @@
 // Files on POSIX, found as the DOS directory search found them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,12 +16,16 @@ namespace meldor {
 // files (or links to them) match, hidden ones included.
 std::optional<std::string> find_regular_file(const std::string& name);
 
+// Opens the file the search found without blocking (a FIFO or device put in
+// its place meanwhile cannot hold the program up), checks the opened
+// descriptor, and only then reads it blocking.
 class PosixFileSystem final : public FileSystem {
  public:
-  std::optional<std::string> find_file(const std::string& full_name) override;
-  std::uint64_t file_length(const std::string& path) override;
-  std::unique_ptr<InputFile> open_file(const std::string& path) override;
+  std::unique_ptr<InputFile> open_file(const std::string& full_name) override;
   std::string current_directory_of_drive(char drive) override;
+
+  // For tests: called with the found path between the search and the open.
+  std::function<void(const std::string& path)> after_search;
 };
 
 }  // namespace meldor

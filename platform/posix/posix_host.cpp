@@ -22,17 +22,15 @@ PosixHost::PosixHost()
 void PosixHost::finish() { listing_.flush(); }
 
 void PosixHost::report_failure(std::string_view text) {
-  std::string line = screen_.at_line_start() ? "" : "\n";
-  line += "meldor: ";
-  line += text;
-  line += '\n';
   try {
     listing_.flush();  // what was listed before the failure comes first
   } catch (const HostFailure&) {
     // standard output itself has failed; the message below says so
   }
-  // Host texts are written as they are, never converted.
-  screen_.print_host_text(line);
+  screen_.print(screen_.at_line_start() ? "meldor: " : "\nmeldor: ");
+  // Device names and the system's texts are the host's: never converted.
+  screen_.print_host_text(text);
+  screen_.print("\n");
 }
 
 void PosixHost::end_quietly_without_reader() {

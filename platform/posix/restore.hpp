@@ -1,5 +1,6 @@
 // What the program changed on the terminal and the serial port, put back also
-// when a signal (Ctrl-C, a hang-up, a kill) ends the run.
+// when a signal (Ctrl-C, a hang-up, a kill) ends the run, and around a stop
+// by job control (Ctrl-Z, then fg or bg).
 #pragma once
 
 struct termios;
@@ -12,15 +13,28 @@ enum class RestoreSlot { keyboard = 0, serial_port = 1 };
 // ends; forget_terminal_settings undoes that.
 void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved);
 void forget_terminal_settings(RestoreSlot slot);
-// Whether a fatal signal must show the cursor again.
+// Whether the program has hidden the cursor: shown again by a fatal signal
+// and while the program is stopped.
 void remember_cursor_hidden(bool hidden);
 
 // Restores what is remembered and ends the program as killed by
 // `signal_number` (status 128 + the number in a shell).
 [[noreturn]] void end_by_signal(int signal_number);
 
-// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT: it restores
-// what is remembered and then ends the program by the same signal.
+// The keyboard terminal `fd` gives key presses in `waiting` mode until
+// leave_waiting_mode; `saved` is the mode it had. The mode is set whenever
+// the program holds the terminal's foreground: now, and again each time it
+// continues there after a stop. A stop puts `saved` back first; in the
+// background the terminal is left alone.
+void enter_waiting_mode(int fd, const termios& saved, const termios& waiting);
+void leave_waiting_mode();
+
+// Whether the program's process group holds the foreground of terminal `fd`.
+bool in_foreground(int fd);
+
+// Installs the handlers: SIGINT, SIGTERM, SIGHUP and SIGQUIT restore what is
+// remembered and then end the program by the same signal; SIGTSTP restores
+// the terminal and stops; SIGCONT sets the waiting mode again.
 void install_restoring_signal_handlers();
 
 }  // namespace meldor

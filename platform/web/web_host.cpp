@@ -54,7 +54,7 @@ namespace {
 
 class WebInputFile final : public InputFile {
  public:
-  explicit WebInputFile(std::string name) : name_(std::move(name)) {}
+  WebInputFile(std::string name, std::uint64_t length) : name_(std::move(name)), length_(length) {}
   std::size_t read(std::uint8_t* buffer, std::size_t size) override {
     const int got = meldor_js_read_file(buffer, size, static_cast<double>(offset_));
     if (got < 0) {
@@ -63,9 +63,11 @@ class WebInputFile final : public InputFile {
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
+  [[nodiscard]] std::uint64_t length() const override { return length_; }
 
  private:
   std::string name_;
+  std::uint64_t length_;
   std::uint64_t offset_ = 0;
 };
 
@@ -80,10 +82,16 @@ class WebSerialPort final : public SerialPort {
   // message, Esc, or a failure of the port itself.
   ~WebSerialPort() override { meldor_js_close_port(); }
 
-  void write(std::string_view bytes) override {
+  // The page's write completes or fails; it never takes only a part.
+  std::size_t write_some(std::string_view bytes) override {
     if (meldor_js_write_port(bytes.data(), bytes.size()) == 0) {
       throw_host_failure("COM1");
     }
+    return bytes.size();
+  }
+  [[nodiscard]] HostFailure write_timed_out() const override {
+    HostFailure timed_out("COM1: write timed out");
+    return timed_out;
   }
   std::size_t bytes_waiting() override {
     const int waiting = meldor_js_port_bytes_waiting();
@@ -131,19 +139,12 @@ void WebListingOutput::flush() {
   }
 }
 
-std::optional<std::string> WebFileSystem::find_file(const std::string& full_name) {
+std::unique_ptr<InputFile> WebFileSystem::open_file(const std::string& full_name) {
   if (full_name != picked_name_) {
-    return std::nullopt;
+    return nullptr;
   }
-  return picked_name_;
-}
-
-std::uint64_t WebFileSystem::file_length(const std::string& /*path*/) {
-  return static_cast<std::uint64_t>(meldor_js_file_length());
-}
-
-std::unique_ptr<InputFile> WebFileSystem::open_file(const std::string& path) {
-  return std::make_unique<WebInputFile>(path);
+  return std::make_unique<WebInputFile>(picked_name_,
+                                        static_cast<std::uint64_t>(meldor_js_file_length()));
 }
 
 std::unique_ptr<SerialPort> WebSerialPorts::open(int /*number*/) {

@@ -49,9 +49,7 @@ class WebListingOutput final : public ListingOutput {
 class WebFileSystem final : public FileSystem {
  public:
   void set_picked_name(std::string name) { picked_name_ = std::move(name); }
-  std::optional<std::string> find_file(const std::string& full_name) override;
-  std::uint64_t file_length(const std::string& path) override;
-  std::unique_ptr<InputFile> open_file(const std::string& path) override;
+  std::unique_ptr<InputFile> open_file(const std::string& full_name) override;
   std::string current_directory_of_drive(char /*drive*/) override { return {}; }
 
  private:

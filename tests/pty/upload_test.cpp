@@ -146,6 +146,59 @@ TEST(UploadEndToEnd, PortInUse) {
                                 "benutzt\n");
 }
 
+// --- replies that never end, and requests the port does not take -------------
+
+TEST(UploadEndToEnd, IdentificationThatNeverEndsIsJudgedAtItsBound) {
+  Session session;
+  // Far more than the longest reply, at the speed of the pseudo-terminal:
+  // the line would not fall silent for many seconds.
+  session.replies['\x01'] = {0.05, "CCTRL-BASIC " + std::string(2000000, 'x'), 0};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  // No program request; what follows the identification request is the
+  // flood echoed once the port has its old settings back.
+  EXPECT_EQ(outcome.requests.substr(0, 1), "\x01");
+  EXPECT_EQ(outcome.requests.find('\x03'), std::string::npos);
+  EXPECT_EQ(outcome.screen, banner + asking + " Antwortet nicht!\n");
+  EXPECT_LT(outcome.first_request_to_exit, 10);
+}
+
+TEST(UploadEndToEnd, CountLineAboveTheAddressSpaceIsRefusedWhenRead) {
+  for (const std::size_t count : {std::size_t{65533}, std::size_t{70000}}) {
+    Session session = upload_of(program_with_every_token(count));
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.screen, transmission_error) << count;
+    EXPECT_EQ(outcome.listing, "");
+    EXPECT_LT(outcome.program_request_to_exit, 0.5) << count;
+  }
+}
+
+TEST(UploadEndToEnd, LargestProgramFillsTheAddressSpace) {
+  const Outcome outcome =
+      run_session(MELDOR_TEST_PORTS_PROGRAM, upload_of(std::string(65532, '\x00'), 0));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen,
+            banner + identified + "65532 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.listing.substr(0, 27), "0004: 00          NOP\r\n0005");
+  EXPECT_EQ(outcome.listing.substr(outcome.listing.size() - 23), "ffff: 00          NOP\r\n");
+}
+
+TEST(UploadEndToEnd, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
+  Session session = upload_of("");
+  session.port_output_suspended = true;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.requests, "");
+  EXPECT_EQ(outcome.screen, banner +
+                                "Ich hole den EEPROM-Inhalt der \x81"
+                                "ber COM1 angeschlossenen C-Control.\n"
+                                "meldor: ./COM1: Connection timed out\n");
+  EXPECT_GT(outcome.start_to_exit, 2);
+  EXPECT_LT(outcome.start_to_exit, 4);
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
 // --- on a terminal: keys, Ctrl-C, and what is left behind ----------------------
 
 constexpr char show_cursor[] = "\x1b[?25h";
@@ -165,6 +218,71 @@ TEST(UploadOnTerminal, EscEndsTheRunWithBreak) {
   EXPECT_EQ(outcome.screen,
             banner + asking + show_cursor + hide_cursor + "**BREAK**\n" + show_cursor);
   EXPECT_LT(outcome.first_request_to_exit, 0.75);
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+TEST(UploadOnTerminal, EscPressedTwiceWithinOnePollIsEsc) {
+  Session session = on_terminal(Session{});
+  session.replies['\x01'] = {5, "too late", 0};
+  session.typing = {{0.3, "\x1b\x1b"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen,
+            banner + asking + show_cursor + hide_cursor + "**BREAK**\n" + show_cursor);
+  EXPECT_LT(outcome.first_request_to_exit, 0.75);
+}
+
+TEST(UploadOnTerminal, EscBreaksWhileThePortTakesNoRequest) {
+  Session session = on_terminal(upload_of(""));
+  session.port_output_suspended = true;
+  session.type_from_start = true;
+  session.typing = {{0.5, "\x1b"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen, banner +
+                                "Ich hole den EEPROM-Inhalt der \x81"
+                                "ber COM1 angeschlossenen C-Control.\n" +
+                                show_cursor + hide_cursor + "**BREAK**\n" + show_cursor);
+  EXPECT_LT(outcome.start_to_exit, 2);
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+}
+
+// Ctrl-Z, then fg: the terminal is the shell's while the program is stopped,
+// and the program's again when it goes on, so Esc still breaks.
+TEST(UploadOnTerminal, StoppedAndContinuedInTheForeground) {
+  Session session = on_terminal(Session{});
+  // A chatty line that never falls silent.
+  session.replies['\x01'] = {0.05, std::string(100, 'x'), 5};
+  session.typing = {{0.3, "x"}, {0.6, "\x1a"}, {1.8, "\x1b"}};
+  session.resumes = {{0.5, true}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string key = std::string(show_cursor) + hide_cursor;
+  EXPECT_EQ(outcome.screen,
+            banner + asking + key + show_cursor + hide_cursor + key + "**BREAK**\n" + show_cursor);
+  ASSERT_EQ(outcome.terminal_while_stopped.size(), 1U);
+  EXPECT_TRUE(same_settings(outcome.terminal_while_stopped[0], outcome.terminal_before));
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+  EXPECT_LT(outcome.first_request_to_exit, 3);
+}
+
+// Ctrl-Z, then bg: the upload goes on in the background and ends without
+// stopping again, leaving the terminal as the shell has it.
+TEST(UploadOnTerminal, StoppedAndContinuedInTheBackground) {
+  Session session = on_terminal(upload_of(program_with_every_token(300)));
+  session.replies['\x01'].bytes_per_second = 10;  // over the stop
+  session.typing = {{0.3, "x"}, {0.6, "\x1a"}};
+  session.resumes = {{0.2, false}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string key = std::string(show_cursor) + hide_cursor;
+  EXPECT_EQ(outcome.screen, banner + asking + key + show_cursor +
+                                " Fertig!\nIch lese den CCONTROL-Code.\n"
+                                "300 Byte erfolgreich empfangen.\n\nProgrammende.\n" +
+                                show_cursor);
+  ASSERT_EQ(outcome.terminal_while_stopped.size(), 1U);
+  EXPECT_TRUE(same_settings(outcome.terminal_while_stopped[0], outcome.terminal_before));
   EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
   EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
 }
@@ -216,6 +334,26 @@ TEST(ListingOnTerminal, EmptyLineBeforeTheEndAndUtf8Texts) {
       "\nProgrammende.\n";
   ASSERT_GE(outcome.screen.size(), end.size());
   EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - end.size()), end);
+}
+
+// --- texts of the host on the terminal ----------------------------------------
+
+TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {
+  const std::string name =
+      "A\x1b]0;X\x07"
+      "B\x7f\t";
+  Session session;
+  session.arguments = {name};
+  session.terminal = true;
+  const Outcome terminal = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_EQ(terminal.screen, banner +
+                                 "Eingabedatei: \"A?]0;X?B??.DAT\"\n"
+                                 "Die Datei A?]0;X?B??.DAT existiert nicht.\n");
+  session.terminal = false;
+  const Outcome file = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(file.screen, banner + "Eingabedatei: \"" + name + ".DAT\"\nDie Datei " + name +
+                             ".DAT existiert nicht.\n");
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ class StringFile final : public InputFile {
     at_ += count;
     return count;
   }
+  std::uint64_t length() const override { return bytes_.size(); }
 
  private:
   std::string bytes_;
@@ -78,20 +79,16 @@ class StringFile final : public InputFile {
   std::size_t at_ = 0;
 };
 
-// Files by exact name; the host path of a file is its name.
+// Files by exact name.
 class FakeFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
   std::size_t piece = 1 << 20;
   std::string current_directory = "TOOLS";
 
-  std::optional<std::string> find_file(const std::string& full_name) override {
-    if (files.count(full_name) == 0) return std::nullopt;
-    return full_name;
-  }
-  std::uint64_t file_length(const std::string& path) override { return files.at(path).size(); }
-  std::unique_ptr<InputFile> open_file(const std::string& path) override {
-    return std::make_unique<StringFile>(files.at(path), piece);
+  std::unique_ptr<InputFile> open_file(const std::string& full_name) override {
+    if (files.count(full_name) == 0) return nullptr;
+    return std::make_unique<StringFile>(files.at(full_name), piece);
   }
   std::string current_directory_of_drive(char /*drive*/) override { return current_directory; }
 };
@@ -129,16 +126,20 @@ struct Arrival {
 
 class FakeSerialPort final : public SerialPort {
  public:
-  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent)
-      : clock_(clock), replies_(replies), sent_(sent) {}
-  void write(std::string_view bytes) override {
+  FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent,
+                 const bool& stalled)
+      : clock_(clock), replies_(replies), sent_(sent), stalled_(stalled) {}
+  std::size_t write_some(std::string_view bytes) override {
+    if (stalled_) return 0;
     sent_ += bytes;
     for (const char request : bytes) {
       for (const Arrival& arrival : replies_[request]) {
         scheduled_.push_back({clock_.elapsed + arrival.after, arrival.bytes});
       }
     }
+    return bytes.size();
   }
+  HostFailure write_timed_out() const override { return HostFailure("COM: timed out"); }
   std::size_t bytes_waiting() override {
     arrive();
     return received_.size();
@@ -164,6 +165,7 @@ class FakeSerialPort final : public SerialPort {
   FakeClock& clock_;
   std::map<char, std::vector<Arrival>>& replies_;
   std::string& sent_;
+  const bool& stalled_;
   std::vector<Arrival> scheduled_;  // `after` holds the absolute time here
   std::string received_;
 };
@@ -173,10 +175,11 @@ class FakeSerialPorts final : public SerialPorts {
   explicit FakeSerialPorts(FakeClock& clock) : clock_(clock) {}
   std::map<char, std::vector<Arrival>> replies;  // by request byte
   std::string sent;
+  bool stalled = false;  // the port takes no byte
   std::vector<int> opened;
   std::unique_ptr<SerialPort> open(int number) override {
     opened.push_back(number);
-    return std::make_unique<FakeSerialPort>(clock_, replies, sent);
+    return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled);
   }
 
  private:

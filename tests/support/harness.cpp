@@ -56,6 +56,48 @@ void drain(int fd, std::string& into) {
   }
 }
 
+// The shell of a job-control session (in the forked child, on the terminal):
+// runs the program as a job in the foreground and continues it after each
+// stop; ends with the program's status.
+[[noreturn]] void run_as_job(const std::string& program, char** argv, char** envp,
+                             const std::vector<Resume>& resumes) {
+  ::signal(SIGTTOU, SIG_IGN);
+  termios shell_modes{};
+  ::tcgetattr(0, &shell_modes);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(0, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execve(program.c_str(), argv, envp);
+    ::_exit(126);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(0, job);
+  const int modes = ::open("while-stopped", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::size_t next = 0;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(125);
+    if (!WIFSTOPPED(status)) {
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    ::tcsetpgrp(0, ::getpgrp());
+    termios stopped{};
+    ::tcgetattr(0, &stopped);
+    [[maybe_unused]] const ssize_t w = ::write(modes, &stopped, sizeof stopped);
+    ::tcsetattr(0, TCSANOW, &shell_modes);
+    if (next == resumes.size()) {
+      ::kill(-job, SIGKILL);
+      continue;
+    }
+    const Resume resume = resumes[next++];
+    ::usleep(static_cast<useconds_t>(resume.after * 1e6));
+    if (resume.foreground) ::tcsetpgrp(0, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
 struct Sending {
   Clock::time_point start;  // when the first byte is due
   std::string bytes;
@@ -120,6 +162,8 @@ Outcome run_session(const std::string& program, const Session& session) {
     ::close(pipe_ends[0]);
   }
 
+  if (session.port_output_suspended) ::tcflow(port_slave, TCOOFF);
+
   Outcome outcome;
   outcome.port_device = port_device;
   if (session.terminal) ::tcgetattr(term_slave, &outcome.terminal_before);
@@ -151,7 +195,8 @@ Outcome run_session(const std::string& program, const Session& session) {
         ::_exit(125);
       }
     }
-    std::vector<std::string> words = {program};
+    std::vector<std::string> words = session.wrapper;
+    words.push_back(program);
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -164,7 +209,10 @@ Outcome run_session(const std::string& program, const Session& session) {
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    if (session.terminal && !session.resumes.empty()) {
+      run_as_job(words.front(), argv.data(), envp.data(), session.resumes);
+    }
+    ::execve(words.front().c_str(), argv.data(), envp.data());
     ::_exit(126);
   }
 
@@ -233,9 +281,10 @@ Outcome run_session(const std::string& program, const Session& session) {
     if (session.terminal) {
       drain(term_master, outcome.screen);
       for (std::size_t i = 0; i < session.typing.size(); ++i) {
-        if (!typed[i] && first_request &&
-            std::chrono::duration<double>(Clock::now() - *first_request).count() >=
-                session.typing[i].at) {
+        const std::optional<Clock::time_point> from =
+            session.type_from_start ? std::optional<Clock::time_point>(started) : first_request;
+        if (!typed[i] && from &&
+            std::chrono::duration<double>(Clock::now() - *from).count() >= session.typing[i].at) {
           [[maybe_unused]] const ssize_t w =
               ::write(term_master, session.typing[i].bytes.data(), session.typing[i].bytes.size());
           typed[i] = true;
@@ -245,6 +294,7 @@ Outcome run_session(const std::string& program, const Session& session) {
   }
   const Clock::time_point ended = Clock::now();
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.start_to_exit = std::chrono::duration<double>(ended - started).count();
   if (first_request) {
     outcome.first_request_to_exit = std::chrono::duration<double>(ended - *first_request).count();
   }
@@ -262,6 +312,12 @@ Outcome run_session(const std::string& program, const Session& session) {
     outcome.screen = read_file(folder / "screen");
   }
   if (!session.listing_on_terminal) outcome.listing = read_file(folder / "stdout");
+  const std::string stopped = read_file(folder / "while-stopped");
+  for (std::size_t at = 0; at + sizeof(termios) <= stopped.size(); at += sizeof(termios)) {
+    termios modes{};
+    std::memcpy(&modes, stopped.data() + at, sizeof modes);
+    outcome.terminal_while_stopped.push_back(modes);
+  }
   if (port_slave >= 0) {
     ::tcgetattr(port_slave, &outcome.port_after);
     ::close(port_slave);

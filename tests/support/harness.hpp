@@ -24,6 +24,13 @@ struct Typing {
   std::string bytes;
 };
 
+// How the shell continues the stopped program: after `after` seconds, in the
+// foreground (fg) or in the background (bg).
+struct Resume {
+  double after;
+  bool foreground;
+};
+
 struct Session {
   std::vector<std::string> arguments = {"1"};
   std::map<char, Reply> replies;  // by request byte
@@ -47,6 +54,17 @@ struct Session {
   // The controller's pseudo-terminal belongs to this group, which may read
   // and write it, and the program runs as a user outside it (nobody).
   std::string port_group;
+  // The port takes no byte from the program (its output is suspended).
+  bool port_output_suspended = false;
+  // With `resumes`, the program runs on the terminal as a job of a small
+  // shell: each time it stops (Ctrl-Z typed), the shell notes the terminal's
+  // modes, puts its own back as shells do, and continues the program as the
+  // next entry says; a stop with no entry left kills it.
+  std::vector<Resume> resumes;
+  // Typing is timed from the start instead of from the first request.
+  bool type_from_start = false;
+  // Words run in front of the program, such as a measuring /usr/bin/time.
+  std::vector<std::string> wrapper;
   std::map<std::string, std::string> files;  // put into the program's folder
   double time_limit = 20;
 };
@@ -59,6 +77,8 @@ struct Outcome {
   int status = -1;                     // exit status, or 128 + signal
   double first_request_to_exit = 0;    // seconds
   double program_request_to_exit = 0;  // from the request byte 03
+  double start_to_exit = 0;
+  std::vector<termios> terminal_while_stopped;  // under job control
   termios terminal_before{};
   termios terminal_after{};
   termios port_before{};

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/posix/files.hpp"
+#include "tests/support/processes.hpp"
 
 namespace meldor {
 namespace {
@@ -89,15 +90,65 @@ TEST_F(PosixFiles, LoneDotNamesTheFileWithoutExtension) {
   EXPECT_EQ(find("OTHER."), std::nullopt);
 }
 
-TEST_F(PosixFiles, OpenAndLengthReportTheSystemsError) {
+TEST_F(PosixFiles, OpenedFileGivesItsLengthAndBytes) {
   PosixFileSystem files;
   make_file("four", "1234");
-  EXPECT_EQ(files.file_length("four"), 4U);
+  const auto file = files.open_file("FOUR");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->length(), 4U);
+  std::uint8_t bytes[8] = {};
+  EXPECT_EQ(file->read(bytes, sizeof bytes), 4U);
+  EXPECT_EQ(files.open_file("nothing-here"), nullptr);
+}
+
+// What is opened is checked, not what the search saw: a file swapped for
+// something else between the search and the open (by the hook, so without
+// any race) counts as absent, and a FIFO cannot hold the program up.
+TEST_F(PosixFiles, FileSwappedAfterTheSearchIsCheckedWhenOpened) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> swap;
+  } cases[] = {
+      {"fifo",
+       [](const std::string& path) {
+         fs::remove(path);
+         testing::make_fifo(path);
+       }},
+      {"directory",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       }},
+      {"nothing", [](const std::string& path) { fs::remove(path); }},
+      {"link to a fifo",
+       [](const std::string& path) {
+         testing::make_fifo("pipe");
+         fs::remove(path);
+         fs::create_symlink("pipe", path);
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all("PROG.DAT");
+    fs::remove_all("pipe");
+    make_file("PROG.DAT");
+    PosixFileSystem files;
+    files.after_search = c.swap;
+    EXPECT_EQ(files.open_file("prog.dat"), nullptr) << c.what;
+  }
+}
+
+TEST_F(PosixFiles, OpenReportsTheSystemsError) {
+  make_file("PROG.DAT");
+  PosixFileSystem files;
+  files.after_search = [](const std::string& path) {
+    fs::remove(path);
+    fs::create_symlink(path, path);
+  };
   try {
-    files.open_file("nothing-here");
+    files.open_file("PROG.DAT");
     FAIL() << "no failure";
   } catch (const HostFailure& failure) {
-    EXPECT_STREQ(failure.what(), "nothing-here: No such file or directory");
+    EXPECT_STREQ(failure.what(), "PROG.DAT: Too many levels of symbolic links");
   }
 }
 

@@ -2,20 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.hpp"
-#include "platform/posix/devices.hpp"
+#include "platform/key_presses.hpp"
 
 namespace meldor {
 namespace {
 
-TEST(KeyPresses, EscAloneIsEscASequenceIsOneOtherKey) {
+TEST(KeyPresses, EscAloneOrBeforeAnythingButASequenceIsEsc) {
   const struct {
     std::string_view bytes;
     int key;
     std::size_t length;
   } cases[] = {
-      {"x", 'x', 1},        {"xy", 'x', 1},        {"\x1b", 27, 1},    {"\x1b[A", 256, 3},
-      {"\x1b[15~", 256, 5}, {"\x1b[1;5C", 256, 6}, {"\x1bOP", 256, 3}, {"\x1b[A\x1b", 256, 3},
-      {"\x1bx", 256, 2},    {"\x1b[", 256, 2},     {"\x1bO", 256, 2},  {"\xc3\xbc", 0xC3, 1},
+      {"x", 'x', 1},        {"xy", 'x', 1},        {"\x1b", 27, 1},       {"\x1b[A", 256, 3},
+      {"\x1b[15~", 256, 5}, {"\x1b[1;5C", 256, 6}, {"\x1bOP", 256, 3},    {"\x1b[A\x1b", 256, 3},
+      {"\x1b\x1b", 27, 1},  {"\x1b\x1b[A", 27, 1}, {"\x1bx", 27, 1},      {"\x1b\r", 27, 1},
+      {"\x1b[", 256, 2},    {"\x1bO", 256, 2},     {"\xc3\xbc", 0xC3, 1},
   };
   for (const auto& c : cases) {
     const auto [key, length] = first_key_press(c.bytes);

@@ -14,7 +14,7 @@ using testing::FakeFileSystem;
 using testing::FakeScreen;
 using testing::hex_bytes;
 
-using Reader = SourceResult (*)(const InputFileName&, FileSystem&, Screen&);
+using Reader = SourceResult (*)(const OpenedFile&, Screen&);
 
 struct Outcome {
   SourceResult image;
@@ -23,11 +23,9 @@ struct Outcome {
 
 Outcome read_with(Reader reader, const std::string& name, const std::string& bytes,
                   std::size_t piece = 1 << 20) {
-  FakeFileSystem files;
-  files.piece = piece;
-  files.files[name] = bytes;
+  testing::StringFile file(bytes, piece);
   FakeScreen screen;
-  SourceResult image = reader(InputFileName{name, name}, files, screen);
+  SourceResult image = reader(OpenedFile{name, file}, screen);
   return {std::move(image), screen.text()};
 }
 
@@ -75,26 +73,26 @@ TEST(BinReader, Lengths) {
   }
 }
 
-// A file that changes between the length and the reading.
-class ChangingFileSystem final : public FileSystem {
+// A file that changes between its opening and the reading.
+class ChangingFile final : public InputFile {
  public:
-  std::string bytes;
-  std::uint64_t length;
-  std::optional<std::string> find_file(const std::string& name) override { return name; }
-  std::uint64_t file_length(const std::string&) override { return length; }
-  std::unique_ptr<InputFile> open_file(const std::string&) override {
-    return std::make_unique<testing::StringFile>(bytes, 7);
+  ChangingFile(std::string bytes, std::uint64_t length)
+      : bytes_(std::move(bytes), 7), length_(length) {}
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
+    return bytes_.read(buffer, size);
   }
-  std::string current_directory_of_drive(char) override { return {}; }
+  std::uint64_t length() const override { return length_; }
+
+ private:
+  testing::StringFile bytes_;
+  std::uint64_t length_;
 };
 
 TEST(BinReader, FileThatGrowsOrShrinksWhileRead) {
   for (const std::uint64_t length : {std::uint64_t{2}, std::uint64_t{5}, std::uint64_t{7}}) {
-    ChangingFileSystem files;
-    files.bytes = std::string(6, '\0');
-    files.length = length;
+    ChangingFile file(std::string(6, '\0'), length);
     FakeScreen screen;
-    EXPECT_EQ(read_bin_file({"P.BIN", "P.BIN"}, files, screen), std::nullopt) << length;
+    EXPECT_EQ(read_bin_file({"P.BIN", file}, screen), std::nullopt) << length;
     EXPECT_EQ(screen.text(), "Ich lese die PELKORIN-BIN-Datei \"P.BIN\". Falsches Dateiformat!\n");
   }
 }

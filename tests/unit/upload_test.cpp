@@ -120,6 +120,98 @@ TEST(Upload, ProgramReplies) {
   }
 }
 
+// A line that never falls silent: `bytes` every 0.1 seconds for a minute.
+std::vector<Arrival> endless(const std::string& first, const std::string& bytes) {
+  std::vector<Arrival> arrivals = {{0.05, first}};
+  for (int i = 1; i < 600; ++i) arrivals.push_back({0.05 + 0.1 * i, bytes});
+  return arrivals;
+}
+
+TEST(Upload, IdentificationPastItsBoundIsJudgedAtOnce) {
+  const std::string longest = "CCTRL-BASIC" + std::string(longest_reply - 12, 'x') + "\r";
+  EXPECT_TRUE(is_identification_reply(longest));
+  EXPECT_FALSE(is_identification_reply(longest + "\r"));
+  EXPECT_TRUE(upload({{0.05, longest}}, {{0.05, "0\r"}}).image);
+
+  for (const auto& flood :
+       {endless(longest, "\r"), endless("CCTRL-BASIC", std::string(960, 'x'))}) {
+    const Upload done = upload(flood, {});
+    EXPECT_EQ(done.image, std::nullopt);
+    EXPECT_EQ(done.screen, opening + " Antwortet nicht!\n");
+    EXPECT_EQ(done.sent, "\x01");
+    EXPECT_LT(done.seconds, 0.05 + (longest_reply / 960.0) + 0.25);
+  }
+}
+
+TEST(Upload, ProgramsOfUpTo65532Bytes) {
+  const std::string largest(max_uploaded_program_bytes, '\x2c');
+  const Upload done = upload(controller, {{0.05, "65532\r" + largest}});
+  ASSERT_TRUE(done.image);
+  EXPECT_EQ(done.image->size(), max_uploaded_program_bytes);
+  EXPECT_EQ(done.screen, identified + "65532 Byte erfolgreich empfangen.\n");
+}
+
+TEST(Upload, ProgramReplyPastItsBoundIsJudgedAtOnce) {
+  const struct {
+    std::vector<Arrival> reply;
+    double seconds_at_most;
+  } cases[] = {
+      // the count line alone decides, however the bytes behind it go on
+      {endless("65533\r", std::string(96, 'a')), 0.35},
+      {endless("70000\r", std::string(96, 'a')), 0.35},
+      {endless("7e4\r", std::string(96, 'a')), 0.35},
+      {endless("99999999999999999999\r", std::string(96, 'a')), 0.35},
+      {{{0.05, "7"}, {0.15, "0000"}, {0.25, "\r"}, {0.35, std::string(70000, 'a')}}, 0.45},
+      // a count line that never ends, and bytes beyond the largest program
+      {endless(std::string(96, '1'), std::string(96, '1')), 0.3 + longest_reply / 960.0},
+      {endless("65532\r", std::string(960, 'a')), 0.3 + longest_reply / 9600.0},
+  };
+  for (const auto& c : cases) {
+    const Upload done = upload(controller, c.reply);
+    EXPECT_EQ(done.image, std::nullopt) << c.reply.front().bytes;
+    EXPECT_EQ(done.screen, transmission_error) << c.reply.front().bytes;
+    EXPECT_LT(done.seconds, 0.25 + 0.75 + c.seconds_at_most) << c.reply.front().bytes;
+  }
+}
+
+TEST(Upload, CountLineAnnouncingTooManyBytes) {
+  EXPECT_FALSE(announces_too_many_bytes("65533"));  // not read yet
+  EXPECT_FALSE(announces_too_many_bytes("65532\r"));
+  EXPECT_FALSE(announces_too_many_bytes("03\r"));
+  EXPECT_TRUE(announces_too_many_bytes("65533\r"));
+  EXPECT_TRUE(announces_too_many_bytes("65533x"));
+  EXPECT_TRUE(announces_too_many_bytes("1e10\r"));
+  EXPECT_EQ(program_bytes_of_reply("65533\r" + std::string(65533, 'a')), std::nullopt);
+}
+
+TEST(Upload, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
+  FakeHost fake;
+  fake.ports.stalled = true;
+  auto host = fake.host();
+  const double start = fake.clock.time;
+  try {
+    upload_from_controller(2, host);
+    FAIL() << "no failure";
+  } catch (const HostFailure& failure) {
+    EXPECT_STREQ(failure.what(), "COM: timed out");
+  }
+  EXPECT_GT(fake.clock.time - start, write_deadline);
+  EXPECT_LT(fake.clock.time - start, write_deadline + 0.15);
+  EXPECT_EQ(fake.screen.text(),
+            "Ich hole den EEPROM-Inhalt der \x81"
+            "ber COM2 angeschlossenen C-Control.\n");
+
+  FakeHost breaking;
+  breaking.ports.stalled = true;
+  breaking.keyboard.keys = {'x', 27};
+  auto host2 = breaking.host();
+  EXPECT_EQ(upload_from_controller(2, host2), std::nullopt);
+  EXPECT_EQ(breaking.screen.text(),
+            "Ich hole den EEPROM-Inhalt der \x81"
+            "ber COM2 angeschlossenen C-Control.\n<show><hide><show><hide>**BREAK**\n");
+  EXPECT_LT(breaking.clock.time - 1000, 0.25);
+}
+
 TEST(ProgramReply, CountLine) {
   EXPECT_EQ(program_bytes_of_reply("0\r"), std::string());
   EXPECT_EQ(program_bytes_of_reply("2\r\r\n"), std::string("\r\n"));
