@@ -298,6 +298,9 @@ class PosixSerialPort final : public SerialPort {
     if (fd_ < 0) {
       return;
     }
+    // Bytes still unread belong to no reply; dropped first, they cannot be
+    // echoed back to the controller by old settings that echo.
+    ::tcflush(fd_, TCIFLUSH);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     forget_terminal_settings(RestoreSlot::serial_port);
     ::close(fd_);
