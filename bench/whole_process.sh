@@ -1,80 +1,97 @@
 #!/usr/bin/env bash
-# Whole-process timing: meldor listing a program of the largest size (32767
-# bytes, the demo program's token mix repeated) from a BIN, a DAT and a
-# CODE.TXT file into a file, against cat copying the finished listing into a
-# file (the floor: the same bytes written by the simplest program) and xxd
-# dumping the same BIN file. Prints medians over the runs, the ratios, and
-# the peak memory of each listing run.
+# Whole-process timing against the floor: meldor listing a program of 1 KiB
+# (1024 bytes) and one of the largest size (32767 bytes), each from a BIN, a
+# DAT and a CODE.TXT file, into a file, and beside each run a static C
+# program that only writes the same number of bytes from memory into a file
+# (bench/floor.c; nothing that writes the listing can be faster). The two
+# run in turn, as pairs, so that a drift of the machine's speed meets both
+# alike. Prints each median wall time, the six ratios (meldor over the
+# floor) and the peak memory of each listing run.
 #
-#   bench/whole_process.sh [MELDOR] [RUNS]
+#   bench/whole_process.sh [MELDOR] [PAIRS]
 # MELDOR defaults to build/release/meldor (cmake --workflow --preset example
-# builds it). Uses hyperfine when installed, else repeated /usr/bin/time.
+# builds it), PAIRS to 300. Needs a C compiler (cc) with a static C library,
+# python3 and /usr/bin/time. The locale is C.UTF-8, as on a plain Debian
+# system.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 meldor=$(realpath "${1:-$here/build/release/meldor}")
-runs=${2:-300}
+pairs=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 
-# The inputs, all holding the same 32767 program bytes.
+cc -O2 -static -o floor "$here/bench/floor.c"
+
+# The inputs: the demo program's token mix repeated to the size, the same
+# bytes as BIN, DAT and CODE.TXT.
 demo_bytes=$(tail -c +5 "$here/examples/DEMO.BIN" | od -An -v -tu1 | tr -s ' \n' ' ')
 read -r -a demo <<<"$demo_bytes"
-program=()
-while [ ${#program[@]} -lt 32767 ]; do program+=("${demo[@]}"); done
-program=("${program[@]:0:32767}")
-{
-  printf '\0\0\0\0'
-  printf '%s\n' "${program[@]}" | awk '{ printf "%c", $1 }'
-} >MAX.BIN
-{
-  printf 'CCTRL-BASIC\r\n32767\r\n'
-  printf '%s\n' "${program[@]}" | awk '{ printf "%d ", $1; if (NR % 32 == 0) printf "\r\n" } END { printf "\r\n" }'
-} >MAX.DAT
-printf '%s\n' "${program[@]}" | awk '{ printf "%d ", $1 } END { printf "\r\n" }' >CODE.TXT
-LC_ALL=C "$meldor" MAX.BIN >listing.txt 2>/dev/null
-for input in MAX.DAT CODE.TXT; do
-  LC_ALL=C "$meldor" "$input" 2>/dev/null | cmp -s - listing.txt ||
-    { echo "the listing of $input differs from that of MAX.BIN"; exit 1; }
-done
-echo "program: 32767 bytes, listing: $(wc -c <listing.txt) bytes in $(wc -l <listing.txt) lines"
-
-names=("meldor MAX.BIN" "meldor MAX.DAT" "meldor CODE.TXT" "cat listing.txt" "xxd MAX.BIN")
-commands=("$meldor MAX.BIN" "$meldor MAX.DAT" "$meldor CODE.TXT" "cat listing.txt" "xxd MAX.BIN")
-medians=()
-if command -v hyperfine >/dev/null; then
-  echo "timing: hyperfine, $runs runs each, output into a file, no shell"
-  # A first round that is thrown away: the first commands of a cold run
-  # otherwise pay for the machine waking up.
-  hyperfine -N --runs 100 --output=./out "${commands[@]}" >/dev/null 2>&1
-  hyperfine -N --warmup 50 --runs "$runs" --output=./out --export-json times.json \
-    "${commands[@]}" >/dev/null 2>&1
-  mapfile -t medians < <(python3 -c '
-import json, statistics
-for r in json.load(open("times.json"))["results"]:
-    print("%.4f" % (statistics.median(r["times"]) * 1000))' 2>/dev/null ||
-    sed -n 's/.*"median": \([0-9.e-]*\).*/\1/p' times.json | awk '{ printf "%.4f\n", $1 * 1000 }')
-else
-  echo "timing: /usr/bin/time, $runs runs each, output into a file"
-  for command in "${commands[@]}"; do
-    for ((i = 0; i < runs; i++)); do
-      /usr/bin/time -f %e -a -o "t.$i" sh -c "exec $command >out 2>/dev/null" 2>/dev/null || true
-    done
-    medians+=("$(cat t.* | sort -n | awk '{ a[NR] = $1 } END { printf "%.4f", a[int((NR + 1) / 2)] * 1000 }')")
-    rm -f t.*
+write_inputs() {  # size folder
+  local program=()
+  while [ ${#program[@]} -lt "$1" ]; do program+=("${demo[@]}"); done
+  program=("${program[@]:0:$1}")
+  mkdir -p "$2"
+  {
+    printf '\0\0\0\0'
+    printf '%s\n' "${program[@]}" | awk '{ printf "%c", $1 }'
+  } >"$2/PROG.BIN"
+  {
+    printf 'CCTRL-BASIC\r\n%d\r\n' "$1"
+    printf '%s\n' "${program[@]}" |
+      awk '{ printf "%d ", $1; if (NR % 32 == 0) printf "\r\n" } END { printf "\r\n" }'
+  } >"$2/PROG.DAT"
+  printf '%s\n' "${program[@]}" | awk '{ printf "%d ", $1 } END { printf "\r\n" }' >"$2/CODE.TXT"
+  "$meldor" "$2/PROG.BIN" >"$2/listing.txt" 2>/dev/null
+  for input in PROG.DAT CODE.TXT; do
+    "$meldor" "$2/$input" 2>/dev/null | cmp -s - "$2/listing.txt" ||
+      { echo "the listing of $2/$input differs from that of $2/PROG.BIN"; exit 1; }
   done
-fi
+  echo "program of $1 bytes: listing of $(wc -c <"$2/listing.txt") bytes in $(wc -l <"$2/listing.txt") lines"
+}
+write_inputs 1024 1k
+write_inputs 32767 32k
 
-printf '\n%-18s %12s\n' "command" "median ms"
-for i in "${!names[@]}"; do printf '%-18s %12s\n' "${names[$i]}" "${medians[$i]}"; done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+python3 - "$meldor" "$pairs" <<'PY'
+import os, statistics, sys, time
+
+meldor, pairs = sys.argv[1], int(sys.argv[2])
+
+def wall_seconds(argv):
+    actions = [(os.POSIX_SPAWN_OPEN, 1, "out", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+               (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    os.waitpid(pid, 0)
+    return time.perf_counter() - start
+
+rows = []
+for size in ("1k", "32k"):
+    floor = ["./floor", str(os.path.getsize(size + "/listing.txt"))]
+    for name in ("PROG.BIN", "PROG.DAT", "CODE.TXT"):
+        command = [meldor, size + "/" + name]
+        for _ in range(20):  # warm-up, not counted
+            wall_seconds(command), wall_seconds(floor)
+        times, floors = [], []
+        for i in range(pairs):  # in turn, who goes first alternating
+            if i % 2 == 0:
+                times.append(wall_seconds(command)); floors.append(wall_seconds(floor))
+            else:
+                floors.append(wall_seconds(floor)); times.append(wall_seconds(command))
+        rows.append((size + " " + name, statistics.median(times), statistics.median(floors)))
+
+print("\ntiming: %d pairs each, output into a file, median wall times" % pairs)
+print("%-14s %12s %12s %7s" % ("input", "meldor ms", "floor ms", "ratio"))
+for name, mine, floor in rows:
+    print("%-14s %12.4f %12.4f %7.2f" % (name, mine * 1000, floor * 1000, mine / floor))
+PY
+
 echo
-echo "meldor MAX.BIN / cat listing:   $(ratio "${medians[0]}" "${medians[3]}")  (at most 2)"
-echo "meldor MAX.BIN / xxd MAX.BIN:   $(ratio "${medians[0]}" "${medians[4]}")  (below 1)"
-echo "meldor MAX.DAT / meldor MAX.BIN: $(ratio "${medians[1]}" "${medians[0]}")  (at most 1.5)"
-echo "meldor CODE.TXT / meldor MAX.BIN: $(ratio "${medians[2]}" "${medians[0]}")  (at most 1.5)"
-echo
-for input in MAX.BIN MAX.DAT CODE.TXT; do
-  /usr/bin/time -v -o mem.txt "$meldor" "$input" >out 2>/dev/null
-  echo "peak memory, meldor $input: $(sed -n 's/^\s*Maximum resident set size (kbytes): //p' mem.txt) KiB"
+for size in 1k 32k; do
+  for input in PROG.BIN PROG.DAT CODE.TXT; do
+    /usr/bin/time -v -o mem.txt "$meldor" "$size/$input" >out 2>/dev/null
+    echo "peak memory, meldor $size $input: $(sed -n 's/^\s*Maximum resident set size (kbytes): //p' mem.txt) KiB"
+  done
 done

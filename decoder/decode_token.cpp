@@ -1,6 +1,5 @@
 #include "decoder/decode_token.hpp"
 
-#include "decoder/instruction_table.hpp"
 #include "decoder/tokens_0_39.hpp"
 #include "decoder/tokens_40_255.hpp"
 
@@ -8,90 +7,223 @@ namespace meldor {
 
 namespace {
 
+using instruction_rows::sub_codes;
+using instruction_rows::tokens_0_to_39;
+using instruction_rows::tokens_40_to_255;
+
+// The values that have a row; every other one is an unknown token.
+constexpr bool has_row(unsigned token) {
+  return token <= 85 || token == 88 || token == 89 || token == 255;
+}
+
+// The number of sub-codes, counted from 1, of the tokens that have them.
+constexpr std::size_t sub_code_count(unsigned token) {
+  switch (token) {
+    case 70: return 6;
+    case 79: return 4;
+    case 89: return 7;
+    default: return 0;
+  }
+}
+
+constexpr std::array<std::span<const TokenRow>, 2> token_halves = {tokens_0_to_39,
+                                                                   tokens_40_to_255};
+
+constexpr bool token_rows_in_order_each_once() {
+  int previous = -1;
+  for (const auto half : token_halves) {
+    for (const TokenRow& row : half) {
+      if (row.token <= previous) {
+        return false;
+      }
+      previous = row.token;
+    }
+  }
+  return true;
+}
+
+constexpr bool token_rows_cover_the_values_with_a_row() {
+  std::array<bool, 256> present{};
+  for (const auto half : token_halves) {
+    for (const TokenRow& row : half) {
+      present.at(row.token) = true;
+    }
+  }
+  for (unsigned token = 0; token < 256; ++token) {
+    if (present.at(token) != has_row(token)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A sub-code field stands alone, as the only field of its token's row.
+constexpr bool templates_match_layouts() {
+  for (const auto half : token_halves) {
+    for (const TokenRow& row : half) {
+      const bool sub_coded = row.layout[0] == Field::sub_code;
+      if (!layout_is_packed(row.layout) || !markers_match_layout(row.text, row.layout) ||
+          row.layout[1] == Field::sub_code ||
+          (sub_coded && (row.layout[1] != Field::none || sub_code_count(row.token) == 0)) ||
+          (!sub_coded && sub_code_count(row.token) != 0)) {
+        return false;
+      }
+    }
+  }
+  for (const SubCodeRow& row : sub_codes) {
+    if (!layout_is_packed(row.layout) || !markers_match_layout(row.text, row.layout) ||
+        row.layout[0] == Field::sub_code || row.layout[1] == Field::sub_code) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The rows of each token with sub-codes come together and count 1, 2, 3 and
+// so on to the token's number of sub-codes.
+constexpr bool sub_code_rows_count_from_one() {
+  std::array<std::size_t, 256> seen{};
+  unsigned previous_token = 0;
+  for (const SubCodeRow& row : sub_codes) {
+    if (row.token != previous_token && seen.at(row.token) != 0) {
+      return false;  // the token's rows are apart
+    }
+    previous_token = row.token;
+    if (row.sub_code != ++seen.at(row.token)) {
+      return false;
+    }
+  }
+  for (unsigned token = 0; token < 256; ++token) {
+    if (seen.at(token) != sub_code_count(token)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(token_rows_in_order_each_once(), "token rows: each value once, in increasing order");
+static_assert(token_rows_cover_the_values_with_a_row(),
+              "token rows: exactly the values 0 to 85, 88, 89 and 255");
+static_assert(templates_match_layouts(), "a template's markers do not match its layout");
+static_assert(sub_code_rows_count_from_one(), "sub-code rows: 1, 2, 3 ... of each token, in order");
+
+// The table indexed by token value.
+struct TokenEntry {
+  Form form;
+  bool known = false;
+  std::uint8_t first_sub_code = 0;  // its row in sub_code_forms, for sub-code 1
+  std::uint8_t sub_code_count = 0;
+};
+
 struct InstructionTable {
   std::array<TokenEntry, 256> tokens{};
-  std::array<CompiledSubCodes, 3> sub_codes{};
+  std::array<Form, sub_codes.size()> sub_code_forms{};
 };
 
 constexpr InstructionTable build_instruction_table() {
   InstructionTable table;
-  std::uint8_t sub_code_tables = 0;
-  for (const auto& half : {std::span<const TokenRow>(token_rows_0_to_39),
-                           std::span<const TokenRow>(token_rows_40_to_255)}) {
+  for (const auto half : token_halves) {
     for (const TokenRow& row : half) {
-      TokenEntry& entry = table.tokens.at(row.token);
-      entry = TokenEntry{compile_text(row.text), 0, true};
-      // Told by the template, not the pointer: the sanitizers make a pointer
-      // comparison no constant expression.
-      if (entry.text.steps[0].operand == Operand::sub_code) {
-        entry.sub_codes = sub_code_tables;
-        table.sub_codes.at(sub_code_tables++) = CompiledSubCodes(*row.sub_codes);
-      }
+      table.tokens.at(row.token) = {compile_form(row.text, row.layout), true, 0, 0};
     }
+  }
+  for (std::size_t i = 0; i < sub_codes.size(); ++i) {
+    const SubCodeRow& row = sub_codes.at(i);
+    TokenEntry& entry = table.tokens.at(row.token);
+    if (entry.sub_code_count++ == 0) {
+      entry.first_sub_code = static_cast<std::uint8_t>(i);
+    }
+    table.sub_code_forms.at(i) = compile_form(row.text, row.layout);
   }
   return table;
 }
 
 constexpr InstructionTable instruction_table = build_instruction_table();
 
-void render(TextBuffer& out, const CompiledText& text, const CompiledSubCodes& sub_codes,
-            ImageView image, Position& pos) {
-  for (std::size_t i = 0; i < text.count; ++i) {
-    const CompiledText::Step& step = text.steps[i];
-    step.piece.append_to(out);
-    switch (step.operand) {
-      case Operand::none: break;
-      case Operand::address: append_address_text(out, image, pos); break;
-      case Operand::address_or_off: {
-        const std::size_t mark = out.size();
-        if (append_address_text(out, image, pos) == 0) {
-          out.truncate(mark);
-          out += "OFF";
-        }
-        break;
-      }
-      case Operand::index: append_decimal_text(out, next_byte(image, pos) + 1); break;
-      case Operand::immediate: append_decimal_text(out, next_byte(image, pos)); break;
-      case Operand::word_constant: append_word_constant_text(out, image, pos); break;
-      case Operand::system_variable: append_system_variable_name(out, next_byte(image, pos)); break;
-      case Operand::on_off: out += next_byte(image, pos) != 0 ? "ON" : "OFF"; break;
-      case Operand::inline_text: append_inline_text(out, image, pos); break;
-      case Operand::sub_code: {
-        const std::uint8_t sub_code = next_byte(image, pos);
-        const std::uint8_t row = sub_codes.row_of[sub_code];
-        if (row != CompiledSubCodes::no_row) {
-          render(out, sub_codes.rows[row], sub_codes, image, pos);
-        } else {
-          out += sub_codes.fallback;
-          out += ' ';
-          append_decimal_text(out, sub_code);
-        }
-        break;
-      }
+// A value without a row shows itself.
+constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {Field::byte});
+
+// Reads the fields of the instruction's form into it.
+Position read_operands(Instruction& instruction, ImageView image, Position pos) {
+  std::size_t value = 0;
+  for (const Field field : instruction.form->layout) {
+    switch (field) {
+      case Field::none: break;
+      case Field::byte: instruction.values[value++] = next_byte(image, pos); break;
+      case Field::word: instruction.values[value++] = next_word(image, pos); break;
+      case Field::text: instruction.text = next_inline_text(image, pos); break;
+      case Field::sub_code: break;  // read by decode_instruction
     }
   }
+  return pos;
 }
 
 }  // namespace
 
-bool append_decoded_token(TextBuffer& out, ImageView image, Position& pos) {
-  if (pos >= image.size()) {
-    return false;
-  }
-  const std::uint8_t token = image[pos++];
-  const TokenEntry& entry = instruction_table.tokens[token];
+Instruction decode_instruction(ImageView image, Position start) {
+  Instruction instruction;
+  instruction.start = start;
+  instruction.token = image[start];
+  Position pos = start + 1;
+  const TokenEntry& entry = instruction_table.tokens[instruction.token];
   if (!entry.known) {
-    out += "UNKNOWN TOKEN ";
-    append_decimal_text(out, token);
-  } else {
-    render(out, entry.text, instruction_table.sub_codes[entry.sub_codes], image, pos);
+    instruction.form = &unknown_token;
+    instruction.values[0] = instruction.token;
+    instruction.end = pos;
+    return instruction;
   }
-  return true;
+  instruction.form = &entry.form;
+  if (entry.form.layout[0] == Field::sub_code) {
+    const std::uint8_t sub_code = next_byte(image, pos);
+    if (sub_code == 0 || sub_code > entry.sub_code_count) {
+      instruction.values[0] = sub_code;  // shown by the token's own text
+      instruction.end = pos;
+      return instruction;
+    }
+    instruction.form = &instruction_table.sub_code_forms[entry.first_sub_code + sub_code - 1U];
+  }
+  instruction.end = read_operands(instruction, image, pos);
+  return instruction;
+}
+
+void append_instruction_text(TextBuffer& out, const Instruction& instruction) {
+  const Form& form = *instruction.form;
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < form.count; ++i) {
+    const Form::Step& step = form.steps[i];
+    step.piece.append_to(out);
+    switch (step.marker) {
+      case Marker::none: break;
+      case Marker::index: append_decimal(out, instruction.values[value++] + 1); break;
+      case Marker::number: append_decimal(out, instruction.values[value++]); break;
+      case Marker::system_variable:
+        append_system_variable_name(out, static_cast<std::uint8_t>(instruction.values[value++]));
+        break;
+      case Marker::on_off: out += instruction.values[value++] != 0 ? "ON" : "OFF"; break;
+      case Marker::address: append_address(out, instruction.values[value++]); break;
+      case Marker::address_or_off: {
+        const std::uint16_t address = instruction.values[value++];
+        if (address == 0) {
+          out += "OFF";
+        } else {
+          append_address(out, address);
+        }
+        break;
+      }
+      case Marker::word_constant: append_word_constant(out, instruction.values[value++]); break;
+      case Marker::inline_text: append_inline_text(out, instruction.text); break;
+    }
+  }
 }
 
 std::string decode_token(ImageView image, Position& pos) {
+  if (pos >= image.size()) {
+    return {};
+  }
+  const Instruction instruction = decode_instruction(image, pos);
   TextBuffer out;
-  append_decoded_token(out, image, pos);
+  append_instruction_text(out, instruction);
+  pos = instruction.end;
   return out.str();
 }
 

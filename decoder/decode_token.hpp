@@ -1,20 +1,39 @@
-// Decoding one instruction of the token language into its mnemonic text.
+// Decoding one instruction of the token language, and its mnemonic text.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
+#include "decoder/instruction_table.hpp"
 #include "decoder/operands.hpp"
 
 namespace meldor {
 
-// Decodes the instruction at `pos` and appends its text to `out`. Returns
-// false, leaving `pos` and `out` unchanged, when `pos` lies beyond the end of
-// the image; otherwise `pos` has moved past every byte the instruction read
-// (operand bytes beyond the end read as 0 and count).
-bool append_decoded_token(TextBuffer& out, ImageView image, Position& pos);
+// What an instruction is, before it is shown.
+struct Instruction {
+  Position start = 0;  // the token byte
+  Position end = 0;    // one past the last byte read, at least start + 1
+  std::uint8_t token = 0;
+  const Form* form = nullptr;  // the text it is shown by
+  // The operand values the markers of the form show, in order; an inline
+  // text, which a marker of its own shows, is the bytes before its zero byte.
+  std::array<std::uint16_t, 2> values{};
+  std::span<const std::uint8_t> text;
 
-// The text of the instruction at `pos`, or the empty text beyond the end of
-// the image (`pos` unchanged).
+  [[nodiscard]] Position length() const { return end - start; }
+};
+
+// The instruction whose token byte is at `start`, which lies in the image.
+// Operand bytes beyond the end of the image read as 0 and count.
+Instruction decode_instruction(ImageView image, Position start);
+
+// Appends the mnemonic text of `instruction`.
+void append_instruction_text(TextBuffer& out, const Instruction& instruction);
+
+// The text of the instruction at `pos`, with `pos` moved past it; the empty
+// text beyond the end of the image (`pos` unchanged).
 std::string decode_token(ImageView image, Position& pos);
 
 }  // namespace meldor

@@ -1,26 +1,33 @@
-// The instruction table of the C-Control token language, as data.
+// The instruction table of the C-Control token language, as data, and its
+// compiled form.
 //
-// Each row gives a token value and its text template. A template is the
-// mnemonic's fixed pieces with one placeholder per operand, in the order in
-// which the operand bytes follow the token byte:
+// A row gives a token value, the text template of its mnemonic and the
+// layout of the operand bytes that follow the token byte:
 //
-//   %a  address: two bytes, high first, four lower-case hex digits
-//   %A  address, but OFF when it is 0
-//   %i  index: one byte b, shown as b + 1
-//   %n  immediate: one byte b, shown as b
-//   %w  word constant: two bytes, high first, signed decimal
-//   %v  system variable: one byte, shown by its name
-//   %o  switch: one byte, ON when not 0, OFF when 0
-//   %t  inline text: the bytes up to and including the first zero byte
-//   %s  sub-code: one byte that selects the whole text from the token's
-//       sub-code table (only as the whole template)
+//   byte      one byte
+//   word      two bytes, high byte first
+//   text      the bytes up to and including the first zero byte
+//   sub_code  one byte that selects a row of the token's sub-code table
 //
-// A template without placeholders reads nothing after the token byte. The
-// rows are in tokens_0_39.hpp and tokens_40_255.hpp; the table indexed by
-// token value is made of them when the program is compiled.
+// The template holds the mnemonic's fixed pieces and one marker per
+// operand, in the order of the layout; the marker says how it is shown:
+//
+//   byte:  %i index, shown as b + 1      %n number, shown as b
+//          %v system variable name       %o ON when not 0, OFF when 0
+//   word:  %a address, four hex digits   %A address, OFF when it is 0
+//          %w word constant, signed decimal
+//   text:  %t inline text
+//   sub_code: %n, in the text of a sub-code without a row of its own
+//
+// The byte length of an instruction follows from the layout. The rows are in
+// tokens_0_39.hpp and tokens_40_255.hpp; the table indexed by token value is
+// made of them when the program is compiled, and a row out of order, twice,
+// missing, or with markers that do not match its layout stops the
+// compilation.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -30,34 +37,84 @@
 
 namespace meldor {
 
-struct SubCodeRow {
-  std::uint8_t sub_code;
-  std::string_view text;  // a template; it may hold %t but never %s
-};
+enum class Field : std::uint8_t { none, byte, word, text, sub_code };
 
-struct SubCodeTable {
-  std::string_view fallback;  // followed by a blank and the sub-code
-  std::span<const SubCodeRow> rows;
-};
+// The operand fields after the token byte, in order; unused places are none.
+using Layout = std::array<Field, 2>;
 
 struct TokenRow {
   std::uint8_t token;
   std::string_view text;
-  const SubCodeTable* sub_codes = nullptr;
+  Layout layout;
 };
 
-enum class Operand : std::uint8_t {
+// A row of the sub-code table of `token`; its layout and markers are those
+// of the operands after the sub-code byte.
+struct SubCodeRow {
+  std::uint8_t token;
+  std::uint8_t sub_code;
+  std::string_view text;
+  Layout layout;
+};
+
+constexpr std::size_t field_bytes(Field field) {
+  switch (field) {
+    case Field::none: return 0;
+    case Field::byte: return 1;
+    case Field::word: return 2;
+    case Field::text: return 1;  // at least the zero byte
+    case Field::sub_code: return 1;
+  }
+  return 0;
+}
+
+// The bytes an instruction of this layout takes with its token byte; an
+// inline text counts as its zero byte alone.
+constexpr std::size_t layout_bytes(const Layout& layout) {
+  return 1 + field_bytes(layout[0]) + field_bytes(layout[1]);
+}
+
+// How an operand is shown.
+enum class Marker : std::uint8_t {
   none,
-  address,
-  address_or_off,
   index,
-  immediate,
-  word_constant,
+  number,
   system_variable,
   on_off,
+  address,
+  address_or_off,
+  word_constant,
   inline_text,
-  sub_code,
 };
+
+constexpr Marker marker_of_letter(char letter) {
+  switch (letter) {
+    case 'i': return Marker::index;
+    case 'n': return Marker::number;
+    case 'v': return Marker::system_variable;
+    case 'o': return Marker::on_off;
+    case 'a': return Marker::address;
+    case 'A': return Marker::address_or_off;
+    case 'w': return Marker::word_constant;
+    case 't': return Marker::inline_text;
+    default: throw "unknown marker in a template";  // stops the compilation
+  }
+}
+
+constexpr bool marker_fits(Marker marker, Field field) {
+  switch (marker) {
+    case Marker::index:
+    case Marker::system_variable:
+    case Marker::on_off: return field == Field::byte;
+    case Marker::number: return field == Field::byte || field == Field::sub_code;
+    case Marker::address:
+    case Marker::address_or_off:
+    case Marker::word_constant: return field == Field::word;
+    case Marker::inline_text: return field == Field::text;
+    case Marker::none: return field == Field::none;
+  }
+  return false;
+}
 
 // A short fixed text in a padded array, appended by one copy of fixed size.
 struct Piece {
@@ -80,69 +137,50 @@ struct Piece {
   }
 };
 
-// A template taken apart: each step is a fixed piece followed by an operand.
-struct CompiledText {
+// A template taken apart: each step is a fixed piece followed by an operand
+// marker (none after the last piece).
+struct Form {
   struct Step {
     Piece piece;
-    Operand operand = Operand::none;
+    Marker marker = Marker::none;
   };
-  std::array<Step, 4> steps{};
+  std::array<Step, 3> steps{};
   std::size_t count = 0;
+  Layout layout{};
 };
 
-constexpr Operand operand_of_placeholder(char letter) {
-  switch (letter) {
-    case 'a': return Operand::address;
-    case 'A': return Operand::address_or_off;
-    case 'i': return Operand::index;
-    case 'n': return Operand::immediate;
-    case 'w': return Operand::word_constant;
-    case 'v': return Operand::system_variable;
-    case 'o': return Operand::on_off;
-    case 't': return Operand::inline_text;
-    case 's': return Operand::sub_code;
-    default: throw "unknown placeholder in a template";  // stops the compilation
-  }
-}
-
-constexpr CompiledText compile_text(std::string_view text) {
-  CompiledText compiled;
+constexpr Form compile_form(std::string_view text, const Layout& layout) {
+  Form form;
+  form.layout = layout;
   std::size_t start = 0;
   for (;;) {
     const std::size_t mark = text.find('%', start);
     if (mark == std::string_view::npos) {
-      compiled.steps.at(compiled.count++) = {Piece(text.substr(start)), Operand::none};
-      return compiled;
+      form.steps.at(form.count++) = {Piece(text.substr(start)), Marker::none};
+      return form;
     }
-    compiled.steps.at(compiled.count++) = {Piece(text.substr(start, mark - start)),
-                                           operand_of_placeholder(text.at(mark + 1))};
+    form.steps.at(form.count++) = {Piece(text.substr(start, mark - start)),
+                                   marker_of_letter(text.at(mark + 1))};
     start = mark + 2;
   }
 }
 
-// A sub-code table taken apart, indexed by sub-code.
-struct CompiledSubCodes {
-  static constexpr std::uint8_t no_row = 0xFF;
-  std::string_view fallback;
-  std::array<CompiledText, 8> rows{};
-  std::array<std::uint8_t, 256> row_of{};  // no_row for a sub-code without an entry
-
-  constexpr CompiledSubCodes() = default;
-  constexpr explicit CompiledSubCodes(const SubCodeTable& table) : fallback(table.fallback) {
-    row_of.fill(no_row);
-    std::uint8_t count = 0;
-    for (const SubCodeRow& row : table.rows) {
-      rows.at(count) = compile_text(row.text);
-      row_of.at(row.sub_code) = count++;
+// Whether the markers of `text` are, in order, one for each field of
+// `layout`, each of a kind that fits its field.
+constexpr bool markers_match_layout(std::string_view text, const Layout& layout) {
+  const Form form = compile_form(text, layout);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const Marker marker = i < form.count ? form.steps.at(i).marker : Marker::none;
+    if (!marker_fits(marker, layout.at(i))) {
+      return false;
     }
   }
-};
+  return true;
+}
 
-// One entry per byte value; `known` is false for a value without an entry.
-struct TokenEntry {
-  CompiledText text;
-  std::uint8_t sub_codes = 0;  // which compiled sub-code table, for %s
-  bool known = false;
-};
+// Whether the layout's fields come first and the empty places last.
+constexpr bool layout_is_packed(const Layout& layout) {
+  return layout[0] != Field::none || layout[1] == Field::none;
+}
 
 }  // namespace meldor

@@ -1,38 +1,11 @@
 #include "decoder/operands.hpp"
 
-#include <array>
-#include <cstring>
+#include <charconv>
 #include <string_view>
 
 namespace meldor {
 
 namespace {
-
-constexpr std::string_view hex_digits = "0123456789abcdef";
-
-// The decimal digits of 0 to 256, padded to four characters, with their
-// count: the numbers that indexes and immediates show.
-struct SmallNumber {
-  std::array<char, 4> digits{};
-  std::size_t size = 0;
-};
-constexpr std::array<SmallNumber, 257> make_small_numbers() {
-  std::array<SmallNumber, 257> numbers{};
-  for (std::size_t value = 0; value < numbers.size(); ++value) {
-    SmallNumber& number = numbers.at(value);
-    char reversed[3] = {};
-    std::size_t rest = value;
-    do {
-      reversed[number.size++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    for (std::size_t i = 0; i < number.size; ++i) {
-      number.digits.at(i) = reversed[number.size - 1 - i];
-    }
-  }
-  return numbers;
-}
-constexpr std::array<SmallNumber, 257> small_numbers = make_small_numbers();
 
 // The named system variables, by value.
 constexpr std::array<std::string_view, 25> system_variable_names = {
@@ -63,79 +36,34 @@ constexpr std::array<std::string_view, 25> system_variable_names = {
     /* 24 */ "FREERAM5",
 };
 
-unsigned next_word(ImageView image, Position& pos) {
-  const unsigned high = next_byte(image, pos);
-  const unsigned low = next_byte(image, pos);
-  return high * 256U + low;
-}
-
 }  // namespace
 
-std::uint8_t next_byte(ImageView image, Position& pos) {
-  const std::uint8_t value = pos < image.size() ? image[pos] : 0;
-  ++pos;
-  return value;
+std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos) {
+  const std::span<const std::uint8_t> rest =
+      pos < image.size() ? image.subspan(pos) : std::span<const std::uint8_t>();
+  const void* zero = std::memchr(rest.data(), 0, rest.size());
+  const std::size_t size =
+      zero != nullptr
+          ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - rest.data())
+          : rest.size();
+  pos += size + 1;
+  return rest.first(size);
 }
 
-void append_decimal_text(TextBuffer& out, std::int64_t value) {
-  if (value >= 0 && value < static_cast<std::int64_t>(small_numbers.size())) {
-    const SmallNumber& number = small_numbers[static_cast<std::size_t>(value)];
-    std::memcpy(out.reserve(4), number.digits.data(), 4);
-    out.commit(number.size);
-    return;
-  }
-  std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  char* at = out.extend(count + (value < 0 ? 1 : 0));
-  if (value < 0) {
-    *at++ = '-';
-  }
-  while (count > 0) {
-    *at++ = digits[--count];
-  }
+void append_decimal(TextBuffer& out, std::int64_t value) {
+  constexpr std::size_t longest = 20;  // "-9223372036854775808"
+  char* const at = out.reserve(longest);
+  out.commit(static_cast<std::size_t>(std::to_chars(at, at + longest, value).ptr - at));
 }
 
-std::string decimal_text(std::int64_t value) {
-  TextBuffer out;
-  append_decimal_text(out, value);
-  return out.str();
+void append_address(TextBuffer& out, std::uint16_t address) {
+  char* const at = out.extend(4);
+  put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
+  put_hex_byte(at + 2, static_cast<std::uint8_t>(address & 0xFFU));
 }
 
-unsigned append_address_text(TextBuffer& out, ImageView image, Position& pos) {
-  const unsigned value = next_word(image, pos);
-  char* at = out.extend(4);
-  at[0] = hex_digits[(value >> 12) & 15U];
-  at[1] = hex_digits[(value >> 8) & 15U];
-  at[2] = hex_digits[(value >> 4) & 15U];
-  at[3] = hex_digits[value & 15U];
-  return value;
-}
-
-std::string address_text(ImageView image, Position& pos) {
-  TextBuffer out;
-  append_address_text(out, image, pos);
-  return out.str();
-}
-
-void append_word_constant_text(TextBuffer& out, ImageView image, Position& pos) {
-  const unsigned stored = next_word(image, pos);
-  std::int64_t value = stored;
-  if (stored >= 32768U) {
-    value -= 65536;  // two's complement
-  }
-  append_decimal_text(out, value);
-}
-
-std::string word_constant_text(ImageView image, Position& pos) {
-  TextBuffer out;
-  append_word_constant_text(out, image, pos);
-  return out.str();
+void append_word_constant(TextBuffer& out, std::uint16_t stored) {
+  append_decimal(out, static_cast<std::int16_t>(stored));  // two's complement
 }
 
 void append_system_variable_name(TextBuffer& out, std::uint8_t value) {
@@ -143,52 +71,32 @@ void append_system_variable_name(TextBuffer& out, std::uint8_t value) {
     out += system_variable_names[value];
   } else {
     out += "INTERNALVAR";
-    append_decimal_text(out, value);
+    append_decimal(out, value);
   }
 }
 
-std::string system_variable_name(std::uint8_t value) {
-  TextBuffer out;
-  append_system_variable_name(out, value);
-  return out.str();
-}
-
-void append_inline_text(TextBuffer& out, ImageView image, Position& pos) {
-  bool first_item = true;
-  bool run_open = false;
-  for (;;) {
-    const std::uint8_t byte = next_byte(image, pos);
-    if (byte >= 32) {
-      if (!run_open) {
-        if (!first_item) {
-          out += ',';
-        }
-        out += '"';
-        run_open = true;
-        first_item = false;
-      }
-      out += static_cast<char>(byte);
-      continue;
-    }
-    if (run_open) {
-      out += '"';
-      run_open = false;
-    }
-    if (!first_item) {
+void append_inline_text(TextBuffer& out, std::span<const std::uint8_t> bytes) {
+  // Each item is either a run of bytes from 32 up, quoted, or the code of
+  // one byte below 32.
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (i > 0) {
       out += ',';
     }
-    first_item = false;
-    append_decimal_text(out, byte);
-    if (byte == 0) {
-      return;
+    if (bytes[i] < 32) {
+      append_decimal(out, bytes[i++]);
+      continue;
     }
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] >= 32) {
+      ++end;
+    }
+    out += '"';
+    out.append({reinterpret_cast<const char*>(bytes.data()) + i, end - i});
+    out += '"';
+    i = end;
   }
-}
-
-std::string inline_text(ImageView image, Position& pos) {
-  TextBuffer out;
-  append_inline_text(out, image, pos);
-  return out.str();
+  out += bytes.empty() ? "0" : ",0";
 }
 
 }  // namespace meldor

@@ -42,8 +42,6 @@ class TextBuffer {
     return storage_.get() + size_;
   }
   void commit(std::size_t count) { size_ += count; }
-  // Shortens the text to `size` characters.
-  void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
   void clear() { size_ = 0; }
   [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] char* data() { return storage_.get(); }

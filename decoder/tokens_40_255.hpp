@@ -1,100 +1,96 @@
-// Instruction table, tokens 40 to 89 and 255, with the sub-code tables of
-// tokens 70, 79 and 89. Placeholders: see instruction_table.hpp.
-// Values 86, 87 and 90 to 254 have no entry.
+// Instruction table, tokens 40 to 89 and 255: token value, text template,
+// operand layout (see instruction_table.hpp), and the value in hex beside
+// it; then the sub-code tables of tokens 70, 79 and 89. Values 86, 87 and
+// 90 to 254 have no row.
 #pragma once
 
 #include <array>
 
 #include "decoder/instruction_table.hpp"
 
-namespace meldor {
+namespace meldor::instruction_rows {
 
-namespace token_sub_codes {
+using enum Field;
 
-// Token 70 (0x46): files.
-inline constexpr std::array<SubCodeRow, 6> file_rows = {{
-    {1, "OPEN# FOR READ"},
-    {2, "OPEN# FOR WRITE"},
-    {3, "OPEN# FOR APPEND"},
-    {4, "CLOSE#"},
-    {5, "PRINT#"},
-    {6, "INPUT#"},
+// clang-format off
+inline constexpr std::array<TokenRow, 49> tokens_40_to_255 = {{
+    { 40, "NOT",                                   {}},            // 0x28
+    { 41, "AND",                                   {}},            // 0x29
+    { 42, "NAND",                                  {}},            // 0x2A
+    { 43, "OR",                                    {}},            // 0x2B
+    { 44, "NOR",                                   {}},            // 0x2C
+    { 45, "XOR",                                   {}},            // 0x2D
+    { 46, "SHL",                                   {}},            // 0x2E
+    { 47, "SHR",                                   {}},            // 0x2F
+    { 48, "RANDOMIZE",                             {}},            // 0x30
+    { 49, "RAND",                                  {}},            // 0x31
+    { 50, "NEG",                                   {}},            // 0x32
+    { 51, "ADD",                                   {}},            // 0x33
+    { 52, "SUB",                                   {}},            // 0x34
+    { 53, "MUL",                                   {}},            // 0x35
+    { 54, "DIV",                                   {}},            // 0x36
+    { 55, "MOD",                                   {}},            // 0x37
+    { 56, "ABS",                                   {}},            // 0x38
+    { 57, "SQR",                                   {}},            // 0x39
+    { 58, "MAX",                                   {}},            // 0x3A
+    { 59, "MIN",                                   {}},            // 0x3B
+    { 60, "TEST ABOVE (>)",                        {}},            // 0x3C
+    { 61, "TEST ABOVE OR EQUAL (>=)",              {}},            // 0x3D
+    { 62, "TEST BELOW (<)",                        {}},            // 0x3E
+    { 63, "TEST BELOW OR EQUAL (<=)",              {}},            // 0x3F
+    { 64, "TEST EQUAL (=)",                        {}},            // 0x40
+    { 65, "TEST NOT EQUAL (<>)",                   {}},            // 0x41
+    { 66, "SGN",                                   {}},            // 0x42
+    { 67, "REMOVETOS",                             {}},            // 0x43
+    { 68, "ADD BYTE[%i],STACK",                    {byte}},        // 0x44
+    { 69, "ADD WORD[%i],STACK",                    {byte}},        // 0x45
+    { 70, "UNKNOWN TOKEN 70 %n",                   {sub_code}},    // 0x46
+    { 71, "EOF",                                   {}},            // 0x47
+    { 72, "BAUD %n",                               {byte}},        // 0x48
+    { 73, "INTERRUPT %A",                          {word}},        // 0x49
+    { 74, "FORNEXT1 IF BYTE[%i]=STACK THEN %a",    {byte, word}},  // 0x4A
+    { 75, "FORNEXT3 IF WORD[%i]=STACK THEN %a",    {byte, word}},  // 0x4B
+    { 76, "FORNEXT2 ADD BYTE[%i],STACK : GOTO %a", {byte, word}},  // 0x4C
+    { 77, "FORNEXT4 ADD WORD[%i],STACK : GOTO %a", {byte, word}},  // 0x4D
+    { 78, "DBNZ %a",                               {word}},        // 0x4E
+    { 79, "UNKNOWN TOKEN 79 %n",                   {sub_code}},    // 0x4F
+    { 80, "TOG BITPORT[%i]",                       {byte}},        // 0x50
+    { 81, "PULSE BITPORT[%i]",                     {byte}},        // 0x51
+    { 82, "DEACT BITPORT[%i]",                     {byte}},        // 0x52
+    { 83, "DEACT BYTEPORT[%i]",                    {byte}},        // 0x53
+    { 84, "DEACT WORDPORT[1]",                     {}},            // 0x54
+    { 85, "PUSH %n",                               {byte}},        // 0x55
+    { 88, "LOOKTABBYTE %a",                        {word}},        // 0x58
+    { 89, "UNKNOWN TOKEN 89 %n",                   {sub_code}},    // 0x59
+    {255, "END",                                   {}},            // 0xFF
 }};
-inline constexpr SubCodeTable file = {"UNKNOWN TOKEN 70", file_rows};
+// clang-format on
 
-// Token 79 (0x4F): memory.
-inline constexpr std::array<SubCodeRow, 4> memory_rows = {{
-    {1, "PEEK"},
-    {2, "POKE"},
-    {3, "PEEKW"},
-    {4, "POKEW"},
+// The rows of each token count its sub-codes from 1. The text of the token's
+// own row above stands for a sub-code without a row: it shows the sub-code.
+// clang-format off
+inline constexpr std::array<SubCodeRow, 17> sub_codes = {{
+    // token 70 (0x46): files
+    {70, 1, "OPEN# FOR READ",   {}},
+    {70, 2, "OPEN# FOR WRITE",  {}},
+    {70, 3, "OPEN# FOR APPEND", {}},
+    {70, 4, "CLOSE#",           {}},
+    {70, 5, "PRINT#",           {}},
+    {70, 6, "INPUT#",           {}},
+    // token 79 (0x4F): memory
+    {79, 1, "PEEK",             {}},
+    {79, 2, "POKE",             {}},
+    {79, 3, "PEEKW",            {}},
+    {79, 4, "POKEW",            {}},
+    // token 89 (0x59): LCD
+    {89, 1, "LCDINIT",          {}},
+    {89, 2, "LCDCLS",           {}},
+    {89, 3, "LCDLOCATE",        {}},
+    {89, 4, "LCDCMD",           {}},
+    {89, 5, "LCDPUT",           {}},
+    {89, 6, "LCDPRINT STACK",   {}},
+    {89, 7, "LCDPRINT %t",      {text}},
 }};
-inline constexpr SubCodeTable memory = {"UNKNOWN TOKEN 79", memory_rows};
+// clang-format on
 
-// Token 89 (0x59): LCD.
-inline constexpr std::array<SubCodeRow, 7> lcd_rows = {{
-    {1, "LCDINIT"},
-    {2, "LCDCLS"},
-    {3, "LCDLOCATE"},
-    {4, "LCDCMD"},
-    {5, "LCDPUT"},
-    {6, "LCDPRINT STACK"},
-    {7, "LCDPRINT %t"},
-}};
-inline constexpr SubCodeTable lcd = {"UNKNOWN TOKEN 89", lcd_rows};
-
-}  // namespace token_sub_codes
-
-inline constexpr std::array<TokenRow, 49> token_rows_40_to_255 = {{
-    {0x28, "NOT"},
-    {0x29, "AND"},
-    {0x2A, "NAND"},
-    {0x2B, "OR"},
-    {0x2C, "NOR"},
-    {0x2D, "XOR"},
-    {0x2E, "SHL"},
-    {0x2F, "SHR"},
-    {0x30, "RANDOMIZE"},
-    {0x31, "RAND"},
-    {0x32, "NEG"},
-    {0x33, "ADD"},
-    {0x34, "SUB"},
-    {0x35, "MUL"},
-    {0x36, "DIV"},
-    {0x37, "MOD"},
-    {0x38, "ABS"},
-    {0x39, "SQR"},
-    {0x3A, "MAX"},
-    {0x3B, "MIN"},
-    {0x3C, "TEST ABOVE (>)"},
-    {0x3D, "TEST ABOVE OR EQUAL (>=)"},
-    {0x3E, "TEST BELOW (<)"},
-    {0x3F, "TEST BELOW OR EQUAL (<=)"},
-    {0x40, "TEST EQUAL (=)"},
-    {0x41, "TEST NOT EQUAL (<>)"},
-    {0x42, "SGN"},
-    {0x43, "REMOVETOS"},
-    {0x44, "ADD BYTE[%i],STACK"},
-    {0x45, "ADD WORD[%i],STACK"},
-    {0x46, "%s", &token_sub_codes::file},
-    {0x47, "EOF"},
-    {0x48, "BAUD %n"},
-    {0x49, "INTERRUPT %A"},
-    {0x4A, "FORNEXT1 IF BYTE[%i]=STACK THEN %a"},
-    {0x4B, "FORNEXT3 IF WORD[%i]=STACK THEN %a"},
-    {0x4C, "FORNEXT2 ADD BYTE[%i],STACK : GOTO %a"},
-    {0x4D, "FORNEXT4 ADD WORD[%i],STACK : GOTO %a"},
-    {0x4E, "DBNZ %a"},
-    {0x4F, "%s", &token_sub_codes::memory},
-    {0x50, "TOG BITPORT[%i]"},
-    {0x51, "PULSE BITPORT[%i]"},
-    {0x52, "DEACT BITPORT[%i]"},
-    {0x53, "DEACT BYTEPORT[%i]"},
-    {0x54, "DEACT WORDPORT[1]"},
-    {0x55, "PUSH %n"},
-    {0x58, "LOOKTABBYTE %a"},
-    {0x59, "%s", &token_sub_codes::lcd},
-    {0xFF, "END"},
-}};
-
-}  // namespace meldor
+}  // namespace meldor::instruction_rows

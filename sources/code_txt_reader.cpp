@@ -33,12 +33,13 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
   // The first line is read once, in pieces: its characters are checked, its
   // blanks counted and its values kept (as many as an image can hold) in one
   // go, and the verdicts are given afterwards in the order of their tests.
-  std::vector<std::uint8_t> values;
+  ProgramImage values;
   std::uint64_t value_count = 0;
   std::uint64_t blanks = 0;
   bool unknown_character = false;
   bool large_value = false;
   {
+    values.reserve(max_program_bytes);  // pages the values never reach stay untouched
     LineStream lines(file.input);
     if (!lines.line_available()) {
       return end_with_failure(screen, empty_file);
@@ -85,7 +86,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
                                                   static_cast<std::int64_t>(blanks)));
   }
   print_summary_line(screen, static_cast<std::int64_t>(blanks));
-  return ProgramImage(values.begin(), values.end());
+  return values;
 }
 
 }  // namespace meldor

@@ -1,12 +1,12 @@
 #include "sources/source.hpp"
 
-#include "decoder/operands.hpp"
+#include <string>
 
 namespace meldor {
 
 std::string number_text(std::int64_t value) {
   std::string text(1, value < 0 ? '-' : ' ');
-  text += decimal_text(value < 0 ? -value : value);
+  text += std::to_string(value < 0 ? -value : value);
   return text;
 }
 

@@ -1,8 +1,8 @@
 #include "sources/upload.hpp"
 
 #include <algorithm>
+#include <string>
 
-#include "decoder/operands.hpp"
 #include "sources/text_numbers.hpp"
 
 namespace meldor {
@@ -132,7 +132,7 @@ std::optional<std::string> program_bytes_of_reply(std::string_view reply) {
   if (!count || *count < 0 || *count > static_cast<std::int64_t>(max_uploaded_program_bytes)) {
     return std::nullopt;
   }
-  const std::string count_line = decimal_text(*count) + '\r';
+  const std::string count_line = std::to_string(*count) + '\r';
   if (reply.substr(0, count_line.size()) != count_line) {
     return std::nullopt;
   }
@@ -147,7 +147,7 @@ SourceResult upload_from_controller(int port_number, Host& host) {
   screen.print(
       "Ich hole den EEPROM-Inhalt der \x81"
       "ber COM" +
-      decimal_text(port_number) + " angeschlossenen C-Control.\n");
+      std::to_string(port_number) + " angeschlossenen C-Control.\n");
   const auto port = host.ports.open(port_number);
   const WaitingForKeys watching_keys(host.keyboard);
   if (!send_request(*port, "\x01", host)) {
@@ -175,7 +175,7 @@ SourceResult upload_from_controller(int port_number, Host& host) {
   if (!program) {
     return end_with_failure(screen, transmission_error);
   }
-  screen.print(decimal_text(static_cast<std::int64_t>(program->size())) +
+  screen.print(std::to_string(static_cast<std::int64_t>(program->size())) +
                " Byte erfolgreich empfangen.\n");
   return ProgramImage(program->begin(), program->end());
 }

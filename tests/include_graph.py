@@ -35,7 +35,7 @@ PRODUCT = ("decoder", "platform", "sources", "driver")
 FOLDERS = {
     "decoder": Folder(),
     "platform": Folder(),
-    "sources": Folder(uses=("decoder", "platform")),
+    "sources": Folder(uses=("platform",)),
     "driver": Folder(uses=("decoder", "platform", "sources")),
     "platform/posix": Folder(uses=("platform",), system="sources"),
     "platform/web": Folder(uses=("platform",), system="sources"),

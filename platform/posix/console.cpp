@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/cp437.hpp"
 #include "platform/posix/restore.hpp"
@@ -16,8 +17,6 @@
 namespace meldor {
 
 namespace {
-
-constexpr std::size_t listing_buffer_size = std::size_t{64} * 1024;
 
 // Writes all of `bytes` to `fd`; false with errno set on failure. A
 // descriptor inherited in non-blocking mode (a pipe whose reader is slow)
@@ -55,21 +54,28 @@ std::string with_control_characters_shown(std::string_view text) {
 }
 
 bool locale_is_utf8() {
+  // The name the C library takes the character set from, and what it tells.
+  std::string_view name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name.empty() || name == "C" || name == "POSIX") {
+    return false;
+  }
+  for (const std::string_view utf8 : {"UTF-8", "utf8", "UTF8", "utf-8"}) {
+    if (name.find(utf8) != std::string_view::npos) {
+      return true;
+    }
+  }
+  // Only a name that does not tell is worth loading the locale for.
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr &&
            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }
-  // A locale the C library cannot load (a statically linked program finds
-  // only some): its name still tells the character set, as the C library
-  // would take it from LC_ALL, LC_CTYPE or LANG.
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      const std::string name(value);
-      return name.find("UTF-8") != std::string::npos || name.find("utf8") != std::string::npos ||
-             name.find("UTF8") != std::string::npos || name.find("utf-8") != std::string::npos;
-    }
   }
   return false;
 }
@@ -93,61 +99,35 @@ PosixListingOutput::PosixListingOutput(bool utf8_locale, bool closed)
     : console_(!closed && ::isatty(STDOUT_FILENO) == 1),
       utf8_(utf8_locale),
       convert_(console_ && utf8_locale),
-      closed_(closed) {
-  buffer_.reserve(listing_buffer_size);
-}
-
-PosixListingOutput::~PosixListingOutput() {
-  // The normal ends flush explicitly and report failures; this only saves
-  // what an unexpected end left behind.
-  if (!failed_ && !buffer_.empty()) {
-    write_all(STDOUT_FILENO, buffer_);
-  }
-}
+      closed_(closed) {}
 
 void PosixListingOutput::write(std::string_view bytes) {
-  if (!convert_ && buffer_.empty() && bytes.size() >= listing_buffer_size / 2) {
-    emit(bytes);  // a large piece goes out at once
-    return;
-  }
   if (convert_) {
-    append_cp437_as_utf8(buffer_, bytes);
+    emit(cp437_to_utf8(bytes));
   } else {
-    buffer_ += bytes;
-  }
-  if (buffer_.size() >= listing_buffer_size) {
-    flush();
+    emit(bytes);
   }
 }
 
 void PosixListingOutput::write_text(std::string_view text) {
   if (utf8_) {
-    append_cp437_as_utf8(buffer_, text);
+    emit(cp437_to_utf8(text));
   } else {
-    buffer_ += text;
+    emit(text);
   }
-  if (buffer_.size() >= listing_buffer_size) {
-    flush();
-  }
-}
-
-void PosixListingOutput::flush() {
-  if (failed_ || buffer_.empty()) {
-    return;
-  }
-  emit(buffer_);
-  buffer_.clear();
 }
 
 void PosixListingOutput::emit(std::string_view bytes) {
+  if (failed_) {
+    return;
+  }
   if (closed_) {
     errno = EBADF;
-  } else if (failed_ || write_all(STDOUT_FILENO, bytes)) {
+  } else if (write_all(STDOUT_FILENO, bytes)) {
     return;
   }
   const int error = errno;
   failed_ = true;
-  buffer_.clear();
   const std::string text = std::string("Standardausgabe: ") + std::strerror(error);
   if (error == EPIPE) {
     throw ListingReaderGone(text);
@@ -155,8 +135,8 @@ void PosixListingOutput::emit(std::string_view bytes) {
   throw HostFailure(text);
 }
 
-PosixScreen::PosixScreen(PosixListingOutput& listing, bool utf8_locale)
-    : listing_(listing), terminal_(::isatty(STDERR_FILENO) == 1), convert_(utf8_locale) {}
+PosixScreen::PosixScreen(bool utf8_locale)
+    : terminal_(::isatty(STDERR_FILENO) == 1), convert_(utf8_locale) {}
 
 PosixScreen::~PosixScreen() { restore_cursor(); }
 
@@ -164,7 +144,6 @@ void PosixScreen::print(std::string_view text) {
   if (text.empty()) {
     return;
   }
-  listing_.flush();
   if (convert_) {
     write_raw(cp437_to_utf8(text));
   } else {
@@ -177,7 +156,6 @@ void PosixScreen::print_host_text(std::string_view text) {
   if (text.empty()) {
     return;
   }
-  listing_.flush();
   if (terminal_) {
     write_raw(with_control_characters_shown(text));
   } else {
@@ -190,7 +168,6 @@ void PosixScreen::set_cursor_visible(bool visible) {
   if (!terminal_) {
     return;
   }
-  listing_.flush();
   write_raw(visible ? "\x1b[?25h" : "\x1b[?25l");
   cursor_hidden_ = !visible;
   remember_cursor_hidden(cursor_hidden_);

@@ -7,26 +7,23 @@
 
 namespace meldor {
 
-// Standard output, buffered; written byte for byte into files and pipes, with
-// the bytes 128 to 255 turned into UTF-8 only on a UTF-8 terminal. A reader
-// that has gone (EPIPE) ends it with ListingReaderGone, every other failure
-// with HostFailure.
+// Standard output, unbuffered (the listing gathers its lines itself); written
+// byte for byte into files and pipes, with the bytes 128 to 255 turned into
+// UTF-8 only on a UTF-8 terminal. A reader that has gone (EPIPE) ends it with
+// ListingReaderGone, every other failure with HostFailure; nothing more is
+// written then.
 class PosixListingOutput final : public ListingOutput {
  public:
   // `closed`: standard output was closed when the program started; a
   // listing then fails as a write to it would.
   PosixListingOutput(bool utf8_locale, bool closed);
-  ~PosixListingOutput() override;
   void write(std::string_view bytes) override;
   void write_text(std::string_view text) override;
   [[nodiscard]] bool is_console() const override { return console_; }
-  // Writes out what is buffered; HostFailure when standard output fails.
-  void flush();
 
  private:
   void emit(std::string_view bytes);
 
-  std::string buffer_;
   bool console_;
   bool utf8_;
   bool convert_;
@@ -34,12 +31,11 @@ class PosixListingOutput final : public ListingOutput {
   bool closed_;
 };
 
-// Standard error, unbuffered; the listing is flushed before each text, so the
-// two channels interleave as written. Texts become UTF-8 under a UTF-8
-// locale.
+// Standard error, unbuffered, like the listing, so the two channels
+// interleave as written. Texts become UTF-8 under a UTF-8 locale.
 class PosixScreen final : public Screen {
  public:
-  PosixScreen(PosixListingOutput& listing, bool utf8_locale);
+  explicit PosixScreen(bool utf8_locale);
   ~PosixScreen() override;
   void print(std::string_view text) override;
   // Prints a text of the host (an error text, a file name) as it is; on a
@@ -54,7 +50,6 @@ class PosixScreen final : public Screen {
   void restore_cursor();
 
  private:
-  PosixListingOutput& listing_;
   bool terminal_;
   bool convert_;
   bool cursor_hidden_ = false;

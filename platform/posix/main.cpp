@@ -10,10 +10,8 @@ int main(int argc, char** argv) {
   meldor::PosixHost posix;
   try {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = meldor::run_meldor(
-        meldor::argument_text(meldor::command_line_tail(arguments)), posix.host());
-    posix.finish();
-    return status;
+    return meldor::run_meldor(meldor::argument_text(meldor::command_line_tail(arguments)),
+                              posix.host());
   } catch (const meldor::ListingReaderGone&) {
     posix.end_quietly_without_reader();
   } catch (const meldor::HostFailure& failure) {

@@ -11,7 +11,7 @@ PosixHost::PosixHost()
     : output_closed_(occupy_closed_standard_descriptors()),
       utf8_(locale_is_utf8()),
       listing_(utf8_, output_closed_),
-      screen_(listing_, utf8_),
+      screen_(utf8_),
       host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {
   // A listing into a pipe whose reader has gone fails with EPIPE, and the
   // run ends through end_quietly_without_reader.
@@ -19,14 +19,7 @@ PosixHost::PosixHost()
   install_restoring_signal_handlers();
 }
 
-void PosixHost::finish() { listing_.flush(); }
-
 void PosixHost::report_failure(std::string_view text) {
-  try {
-    listing_.flush();  // what was listed before the failure comes first
-  } catch (const HostFailure&) {
-    // standard output itself has failed; the message below says so
-  }
   screen_.print(screen_.at_line_start() ? "meldor: " : "\nmeldor: ");
   // Device names and the system's texts are the host's: never converted.
   screen_.print_host_text(text);

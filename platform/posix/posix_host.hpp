@@ -17,8 +17,6 @@ class PosixHost {
   // restore the terminal and the port.
   PosixHost();
   Host& host() { return host_; }
-  // Writes out the rest of the listing; HostFailure when that fails.
-  void finish();
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
   // The reader of standard output has gone: restores the terminal, prints

@@ -1,4 +1,4 @@
-// Operand reads and renderings.
+// Operand reads and the texts they become.
 #include <gtest/gtest.h>
 
 #include "decoder/operands.hpp"
@@ -8,6 +8,13 @@ namespace meldor {
 namespace {
 
 using testing::hex_bytes;
+
+template <typename Render>
+std::string rendered(Render&& render) {
+  TextBuffer out;
+  render(out);
+  return out.str();
+}
 
 TEST(Operands, NextByteReadsZeroBeyondTheEndAndStillMoves) {
   const auto image = hex_bytes("AB");
@@ -33,20 +40,35 @@ TEST(Operands, AddressAndWordConstant) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     Position pos = 0;
-    EXPECT_EQ(address_text(image, pos), c.address) << c.bytes;
+    const std::uint16_t word = next_word(image, pos);
     EXPECT_EQ(pos, 2U);
-    pos = 0;
-    EXPECT_EQ(word_constant_text(image, pos), c.word) << c.bytes;
-    EXPECT_EQ(pos, 2U);
+    EXPECT_EQ(rendered([&](TextBuffer& out) { append_address(out, word); }), c.address) << c.bytes;
+    EXPECT_EQ(rendered([&](TextBuffer& out) { append_word_constant(out, word); }), c.word)
+        << c.bytes;
   }
 }
 
-TEST(Operands, DecimalText) {
-  EXPECT_EQ(decimal_text(0), "0");
-  EXPECT_EQ(decimal_text(256), "256");
-  EXPECT_EQ(decimal_text(-32768), "-32768");
-  EXPECT_EQ(decimal_text(2147483647), "2147483647");
-  EXPECT_EQ(decimal_text(INT64_MIN), "-9223372036854775808");
+TEST(Operands, Decimal) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},
+      {256, "256"},
+      {-32768, "-32768"},
+      {2147483647, "2147483647"},
+      {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(rendered([&](TextBuffer& out) { append_decimal(out, value); }), text);
+  }
+}
+
+TEST(Operands, HexPairsOfEveryByte) {
+  for (unsigned value = 0; value < 256; ++value) {
+    char pair[2];
+    put_hex_byte(pair, static_cast<std::uint8_t>(value));
+    char expected[3];
+    std::snprintf(expected, sizeof expected, "%02x", value);
+    EXPECT_EQ(std::string(pair, 2), expected);
+  }
 }
 
 TEST(Operands, SystemVariableNames) {
@@ -55,11 +77,16 @@ TEST(Operands, SystemVariableNames) {
                                "FREQ2",    "FILEFREE", "LOF",      "DBNZCTR",  "ERR",
                                "FILEPOS",  "PCADR",    "ERRADR",   "CSTKPTR",  "GSTKPTR",
                                "FREERAM1", "FREERAM2", "FREERAM3", "FREERAM4", "FREERAM5"};
+  const auto name = [](int value) {
+    return rendered([&](TextBuffer& out) {
+      append_system_variable_name(out, static_cast<std::uint8_t>(value));
+    });
+  };
   for (int value = 0; value < 25; ++value) {
-    EXPECT_EQ(system_variable_name(static_cast<std::uint8_t>(value)), names[value]);
+    EXPECT_EQ(name(value), names[value]);
   }
-  EXPECT_EQ(system_variable_name(25), "INTERNALVAR25");
-  EXPECT_EQ(system_variable_name(255), "INTERNALVAR255");
+  EXPECT_EQ(name(25), "INTERNALVAR25");
+  EXPECT_EQ(name(255), "INTERNALVAR255");
 }
 
 TEST(Operands, InlineText) {
@@ -69,6 +96,7 @@ TEST(Operands, InlineText) {
     std::size_t read;
   } cases[] = {
       {"00", "0", 1},
+      {"", "0", 1},  // the zero byte beyond the end of the image
       {"48 69 00", "\"Hi\",0", 3},
       {"0D 0A 00", "13,10,0", 3},
       {"41 0D 42 00", "\"A\",13,\"B\",0", 4},
@@ -80,9 +108,18 @@ TEST(Operands, InlineText) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     Position pos = 0;
-    EXPECT_EQ(inline_text(image, pos), c.text) << c.bytes;
+    const auto bytes = next_inline_text(image, pos);
+    EXPECT_EQ(rendered([&](TextBuffer& out) { append_inline_text(out, bytes); }), c.text)
+        << c.bytes;
     EXPECT_EQ(pos, c.read) << c.bytes;
   }
+}
+
+TEST(Operands, InlineTextBeyondTheEndReadsOneZeroByte) {
+  const auto image = hex_bytes("41");
+  Position pos = 3;
+  EXPECT_TRUE(next_inline_text(image, pos).empty());
+  EXPECT_EQ(pos, 4U);
 }
 
 }  // namespace
