@@ -56,8 +56,8 @@ TEST(Operands, Decimal) {
       {2147483647, "2147483647"},
       {INT64_MIN, "-9223372036854775808"},
   };
-  for (const auto& [value, text] : cases) {
-    EXPECT_EQ(rendered([&](TextBuffer& out) { append_decimal(out, value); }), text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(rendered([&](TextBuffer& out) { append_decimal(out, c.first); }), c.second);
   }
 }
 
