@@ -39,8 +39,11 @@ constexpr std::array<std::string_view, 25> system_variable_names = {
 }  // namespace
 
 std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos) {
-  const std::span<const std::uint8_t> rest =
-      pos < image.size() ? image.subspan(pos) : std::span<const std::uint8_t>();
+  if (pos >= image.size()) {
+    ++pos;  // the zero byte beyond the end
+    return {};
+  }
+  const ImageView rest = image.subspan(pos);
   const void* zero = std::memchr(rest.data(), 0, rest.size());
   const std::size_t size =
       zero != nullptr
