@@ -117,13 +117,11 @@ std::string usage_text() {
 
 void print_banner(Screen& screen) { screen.print(banner); }
 
-// The prefix, the listing and the closing message.
+// The listing and the closing message.
 int list_image(const ProgramImage& image, Host& host) {
   Screen& screen = host.screen;
-  ProgramImage prefixed(4 + image.size(), 0);
-  std::copy(image.begin(), image.end(), prefixed.begin() + 4);
   screen.print("\n");
-  list_program(prefixed, host.listing, screen);
+  list_program(image.prefixed(), host.listing, screen);
   screen.print("Programmende.\n");
   screen.move_cursor_to_column(79);
   return 0;

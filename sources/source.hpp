@@ -2,8 +2,11 @@
 // its screen messages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +15,37 @@
 
 namespace meldor {
 
-// The code bytes of the tokenised program, in order.
-using ProgramImage = std::vector<std::uint8_t>;
+// The code bytes of the tokenised program, in order. They are kept behind
+// four zero bytes, from the first of which the listing counts addresses, so
+// a source reads them into place and the listing takes them as they are.
+class ProgramImage {
+ public:
+  ProgramImage() = default;
+  // `size` zero bytes.
+  explicit ProgramImage(std::size_t size) : bytes_(prefix + size, 0) {}
+  template <typename Iterator>
+  ProgramImage(Iterator first, Iterator last)
+      : bytes_(prefix + static_cast<std::size_t>(std::distance(first, last)), 0) {
+    std::copy(first, last, bytes_.begin() + prefix);
+  }
+
+  [[nodiscard]] std::size_t size() const { return bytes_.size() - prefix; }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  [[nodiscard]] std::uint8_t* data() { return bytes_.data() + prefix; }
+  std::uint8_t& operator[](std::size_t index) { return bytes_[prefix + index]; }
+  [[nodiscard]] auto begin() const { return bytes_.begin() + prefix; }
+  [[nodiscard]] auto end() const { return bytes_.end(); }
+  void reserve(std::size_t size) { bytes_.reserve(prefix + size); }
+  void push_back(std::uint8_t byte) { bytes_.push_back(byte); }
+  bool operator==(const ProgramImage& other) const = default;
+
+  // The four zero bytes and the code bytes.
+  [[nodiscard]] std::span<const std::uint8_t> prefixed() const { return bytes_; }
+
+ private:
+  static constexpr std::size_t prefix = 4;
+  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(prefix, 0);
+};
 
 // A source's result: the complete image, or nothing when the source has
 // ended the run (its message is then on the screen).

@@ -29,7 +29,10 @@ Outcome read_with(Reader reader, const std::string& name, const std::string& byt
   return {std::move(image), screen.text()};
 }
 
-ProgramImage bytes_of(std::string_view hex) { return hex_bytes(hex); }
+ProgramImage bytes_of(std::string_view hex) {
+  const auto bytes = hex_bytes(hex);
+  return {bytes.begin(), bytes.end()};
+}
 
 // --- binary program files ---------------------------------------------------
 
