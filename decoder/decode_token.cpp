@@ -1,5 +1,7 @@
 #include "decoder/decode_token.hpp"
 
+#include <cstring>
+
 #include "decoder/tokens_0_39.hpp"
 #include "decoder/tokens_40_255.hpp"
 
@@ -186,34 +188,50 @@ Instruction decode_instruction(ImageView image, Position start) {
   return instruction;
 }
 
-void append_instruction_text(TextBuffer& out, const Instruction& instruction) {
+std::size_t text_room(const Instruction& instruction) {
+  constexpr std::size_t longest_operand = 20;  // a decimal number
+  return instruction.form->count * (Piece::capacity + longest_operand) +
+         inline_text_room(instruction.text.size());
+}
+
+char* put_instruction_text(char* at, const Instruction& instruction) {
   const Form& form = *instruction.form;
   std::size_t value = 0;
   for (std::size_t i = 0; i < form.count; ++i) {
     const Form::Step& step = form.steps[i];
-    step.piece.append_to(out);
+    at = step.piece.put(at);
     switch (step.marker) {
       case Marker::none: break;
-      case Marker::index: append_decimal(out, instruction.values[value++] + 1); break;
-      case Marker::number: append_decimal(out, instruction.values[value++]); break;
+      case Marker::index: at = put_decimal(at, instruction.values[value++] + 1); break;
+      case Marker::number: at = put_decimal(at, instruction.values[value++]); break;
       case Marker::system_variable:
-        append_system_variable_name(out, static_cast<std::uint8_t>(instruction.values[value++]));
+        at = put_system_variable_name(at, static_cast<std::uint8_t>(instruction.values[value++]));
         break;
-      case Marker::on_off: out += instruction.values[value++] != 0 ? "ON" : "OFF"; break;
-      case Marker::address: append_address(out, instruction.values[value++]); break;
+      case Marker::on_off:
+        if (instruction.values[value++] != 0) {
+          std::memcpy(at, "ON", 2);
+          at += 2;
+        } else {
+          std::memcpy(at, "OFF", 3);
+          at += 3;
+        }
+        break;
+      case Marker::address: at = put_address(at, instruction.values[value++]); break;
       case Marker::address_or_off: {
         const std::uint16_t address = instruction.values[value++];
         if (address == 0) {
-          out += "OFF";
+          std::memcpy(at, "OFF", 3);
+          at += 3;
         } else {
-          append_address(out, address);
+          at = put_address(at, address);
         }
         break;
       }
-      case Marker::word_constant: append_word_constant(out, instruction.values[value++]); break;
-      case Marker::inline_text: append_inline_text(out, instruction.text); break;
+      case Marker::word_constant: at = put_word_constant(at, instruction.values[value++]); break;
+      case Marker::inline_text: at = put_inline_text(at, instruction.text); break;
     }
   }
+  return at;
 }
 
 std::string decode_token(ImageView image, Position& pos) {
@@ -221,10 +239,11 @@ std::string decode_token(ImageView image, Position& pos) {
     return {};
   }
   const Instruction instruction = decode_instruction(image, pos);
-  TextBuffer out;
-  append_instruction_text(out, instruction);
+  std::string text(text_room(instruction), '\0');
+  text.resize(
+      static_cast<std::size_t>(put_instruction_text(text.data(), instruction) - text.data()));
   pos = instruction.end;
-  return out.str();
+  return text;
 }
 
 }  // namespace meldor

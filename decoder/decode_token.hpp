@@ -29,8 +29,12 @@ struct Instruction {
 // Operand bytes beyond the end of the image read as 0 and count.
 Instruction decode_instruction(ImageView image, Position start);
 
-// Appends the mnemonic text of `instruction`.
-void append_instruction_text(TextBuffer& out, const Instruction& instruction);
+// The room the mnemonic text of `instruction` needs to be written.
+std::size_t text_room(const Instruction& instruction);
+
+// Writes the mnemonic text of `instruction` at `at`, where there is
+// text_room() of room; returns its end.
+char* put_instruction_text(char* at, const Instruction& instruction);
 
 // The text of the instruction at `pos`, with `pos` moved past it; the empty
 // text beyond the end of the image (`pos` unchanged).

@@ -33,8 +33,6 @@
 #include <span>
 #include <string_view>
 
-#include "decoder/text_buffer.hpp"
-
 namespace meldor {
 
 enum class Field : std::uint8_t { none, byte, word, text, sub_code };
@@ -116,7 +114,7 @@ constexpr bool marker_fits(Marker marker, Field field) {
   return false;
 }
 
-// A short fixed text in a padded array, appended by one copy of fixed size.
+// A short fixed text in a padded array, written by one copy of fixed size.
 struct Piece {
   static constexpr std::size_t capacity = 32;
   std::array<char, capacity> bytes{};
@@ -131,9 +129,11 @@ struct Piece {
       bytes.at(i) = text[i];
     }
   }
-  void append_to(TextBuffer& out) const {
-    std::memcpy(out.reserve(capacity), bytes.data(), capacity);
-    out.commit(size);
+  // Writes the piece at `at`, where there is room for `capacity` characters;
+  // returns its end.
+  char* put(char* at) const {
+    std::memcpy(at, bytes.data(), capacity);
+    return at + size;
   }
 };
 

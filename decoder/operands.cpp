@@ -53,53 +53,57 @@ std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos) {
   return rest.first(size);
 }
 
-void append_decimal(TextBuffer& out, std::int64_t value) {
+char* put_decimal(char* at, std::int64_t value) {
   constexpr std::size_t longest = 20;  // "-9223372036854775808"
-  char* const at = out.reserve(longest);
-  out.commit(static_cast<std::size_t>(std::to_chars(at, at + longest, value).ptr - at));
+  return std::to_chars(at, at + longest, value).ptr;
 }
 
-void append_address(TextBuffer& out, std::uint16_t address) {
-  char* const at = out.extend(4);
-  put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
-  put_hex_byte(at + 2, static_cast<std::uint8_t>(address & 0xFFU));
+char* put_address(char* at, std::uint16_t address) {
+  at = put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
+  return put_hex_byte(at, static_cast<std::uint8_t>(address & 0xFFU));
 }
 
-void append_word_constant(TextBuffer& out, std::uint16_t stored) {
-  append_decimal(out, static_cast<std::int16_t>(stored));  // two's complement
+char* put_word_constant(char* at, std::uint16_t stored) {
+  return put_decimal(at, static_cast<std::int16_t>(stored));  // two's complement
 }
 
-void append_system_variable_name(TextBuffer& out, std::uint8_t value) {
+char* put_system_variable_name(char* at, std::uint8_t value) {
   if (value < system_variable_names.size()) {
-    out += system_variable_names[value];
-  } else {
-    out += "INTERNALVAR";
-    append_decimal(out, value);
+    const std::string_view name = system_variable_names[value];
+    std::memcpy(at, name.data(), name.size());
+    return at + name.size();
   }
+  std::memcpy(at, "INTERNALVAR", 11);
+  return put_decimal(at + 11, value);
 }
 
-void append_inline_text(TextBuffer& out, std::span<const std::uint8_t> bytes) {
+char* put_inline_text(char* at, std::span<const std::uint8_t> bytes) {
   // Each item is either a run of bytes from 32 up, quoted, or the code of
   // one byte below 32.
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (i > 0) {
-      out += ',';
+      *at++ = ',';
     }
     if (bytes[i] < 32) {
-      append_decimal(out, bytes[i++]);
+      at = put_decimal(at, bytes[i++]);
       continue;
     }
     std::size_t end = i;
     while (end < bytes.size() && bytes[end] >= 32) {
       ++end;
     }
-    out += '"';
-    out.append({reinterpret_cast<const char*>(bytes.data()) + i, end - i});
-    out += '"';
+    *at++ = '"';
+    std::memcpy(at, bytes.data() + i, end - i);
+    at += end - i;
+    *at++ = '"';
     i = end;
   }
-  out += bytes.empty() ? "0" : ",0";
+  if (!bytes.empty()) {
+    *at++ = ',';
+  }
+  *at++ = '0';
+  return at;
 }
 
 }  // namespace meldor

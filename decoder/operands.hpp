@@ -8,8 +8,6 @@
 #include <cstring>
 #include <span>
 
-#include "decoder/text_buffer.hpp"
-
 namespace meldor {
 
 // The prefixed program image, read-only.
@@ -39,8 +37,12 @@ inline std::uint16_t next_word(ImageView image, Position& pos) {
 // bytes before the zero byte.
 std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos);
 
-// Appends `value` in decimal: a minus sign when negative, no blank, no plus.
-void append_decimal(TextBuffer& out, std::int64_t value);
+// The put_ operations write a text at `at`, where there is room enough, and
+// return the end of what they wrote.
+
+// `value` in decimal: a minus sign when negative, no blank, no plus. At most
+// 20 characters.
+char* put_decimal(char* at, std::int64_t value);
 
 // The two lower-case hex digits of every byte value, one pair after another.
 constexpr std::array<char, 512> make_hex_pairs() {
@@ -54,24 +56,30 @@ constexpr std::array<char, 512> make_hex_pairs() {
 }
 inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
-// Writes the two hex digits of `value` at `at`.
-inline void put_hex_byte(char* at, std::uint8_t value) {
+// The two hex digits of `value`.
+inline char* put_hex_byte(char* at, std::uint8_t value) {
   std::memcpy(at, &hex_pairs[2 * std::size_t{value}], 2);
+  return at + 2;
 }
 
-// Appends an address as four lower-case hex digits, "0000" to "ffff".
-void append_address(TextBuffer& out, std::uint16_t address);
+// An address as four lower-case hex digits, "0000" to "ffff".
+char* put_address(char* at, std::uint16_t address);
 
-// Appends a word constant, stored in two's complement, in decimal.
-void append_word_constant(TextBuffer& out, std::uint16_t stored);
+// A word constant, stored in two's complement, in decimal; at most 6
+// characters.
+char* put_word_constant(char* at, std::uint16_t stored);
 
-// Appends the name of the system variable `value`: a table name for 0 to 24,
-// otherwise INTERNALVAR and the value.
-void append_system_variable_name(TextBuffer& out, std::uint8_t value);
+// The name of the system variable `value`: a table name for 0 to 24,
+// otherwise INTERNALVAR and the value; at most 14 characters.
+char* put_system_variable_name(char* at, std::uint8_t value);
 
-// Appends an inline text, given by its bytes before the zero byte, as a
+// An inline text, given by its bytes before the zero byte, as a
 // comma-separated list of quoted runs (bytes 32 to 255 as they are) and
 // decimal codes (bytes 1 to 31), ending with the item 0 for the zero byte.
-void append_inline_text(TextBuffer& out, std::span<const std::uint8_t> bytes);
+char* put_inline_text(char* at, std::span<const std::uint8_t> bytes);
+
+// The most characters put_inline_text writes for `size` bytes: a byte takes
+// at most four (a comma, a quote, itself and a quote), the zero byte two.
+constexpr std::size_t inline_text_room(std::size_t size) { return 4 * size + 2; }
 
 }  // namespace meldor

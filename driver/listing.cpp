@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoder/decode_token.hpp"
+#include "driver/text_buffer.hpp"
 
 namespace meldor {
 
@@ -11,14 +12,16 @@ namespace {
 // Lines are gathered and written in pieces of about this size.
 constexpr std::size_t batch_size = std::size_t{64} * 1024;
 
+// The 18 characters in front of the mnemonic and two line ends.
+constexpr std::size_t line_frame = 18 + 4;
+
 bool ends_a_routine(std::string_view mnemonic) {
   return mnemonic == "END" || mnemonic == "RETURN" || mnemonic == "RETURN INTERRUPT";
 }
 
-// Appends the 18 characters in front of the mnemonic: the address, ": ",
-// and four byte slots of two characters and a blank each.
-void append_address_and_bytes(TextBuffer& out, ImageView image, const Instruction& instruction) {
-  char* const at = out.extend(18);
+// The 18 characters in front of the mnemonic: the address, ": ", and four
+// byte slots of two characters and a blank each.
+char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
   put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
   put_hex_byte(at + 2, static_cast<std::uint8_t>(instruction.start));
   std::memcpy(at + 4, ":             ", 14);
@@ -31,6 +34,7 @@ void append_address_and_bytes(TextBuffer& out, ImageView image, const Instructio
   if (length > 4) {
     std::memcpy(at + 15, "..", 2);
   }
+  return at + 18;
 }
 
 }  // namespace
@@ -41,11 +45,12 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
   Position pos = 4;
   while (pos < image.size()) {
     const Instruction instruction = decode_instruction(image, pos);
-    append_address_and_bytes(batch, image, instruction);
-    const std::size_t text_start = batch.size();
-    append_instruction_text(batch, instruction);
-    separator = ends_a_routine(batch.view().substr(text_start));
-    batch += separator ? "\r\n\r\n" : "\r\n";
+    char* const line = batch.reserve(line_frame + text_room(instruction));
+    char* const text = put_address_and_bytes(line, image, instruction);
+    char* const text_end = put_instruction_text(text, instruction);
+    separator = ends_a_routine({text, static_cast<std::size_t>(text_end - text)});
+    std::memcpy(text_end, "\r\n\r\n", 4);  // the second line end is the separator line
+    batch.commit(static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2));
     pos = instruction.end;
     if (batch.size() >= batch_size) {
       listing.write(batch.view());

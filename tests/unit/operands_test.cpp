@@ -9,11 +9,12 @@ namespace {
 
 using testing::hex_bytes;
 
-template <typename Render>
-std::string rendered(Render&& render) {
-  TextBuffer out;
-  render(out);
-  return out.str();
+// What `put` writes into a room of ample size.
+template <typename Put>
+std::string rendered(Put&& put) {
+  std::string room(1024, '\0');
+  room.resize(static_cast<std::size_t>(put(room.data()) - room.data()));
+  return room;
 }
 
 TEST(Operands, NextByteReadsZeroBeyondTheEndAndStillMoves) {
@@ -42,9 +43,8 @@ TEST(Operands, AddressAndWordConstant) {
     Position pos = 0;
     const std::uint16_t word = next_word(image, pos);
     EXPECT_EQ(pos, 2U);
-    EXPECT_EQ(rendered([&](TextBuffer& out) { append_address(out, word); }), c.address) << c.bytes;
-    EXPECT_EQ(rendered([&](TextBuffer& out) { append_word_constant(out, word); }), c.word)
-        << c.bytes;
+    EXPECT_EQ(rendered([&](char* at) { return put_address(at, word); }), c.address) << c.bytes;
+    EXPECT_EQ(rendered([&](char* at) { return put_word_constant(at, word); }), c.word) << c.bytes;
   }
 }
 
@@ -57,14 +57,14 @@ TEST(Operands, Decimal) {
       {INT64_MIN, "-9223372036854775808"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rendered([&](TextBuffer& out) { append_decimal(out, c.first); }), c.second);
+    EXPECT_EQ(rendered([&](char* at) { return put_decimal(at, c.first); }), c.second);
   }
 }
 
 TEST(Operands, HexPairsOfEveryByte) {
   for (unsigned value = 0; value < 256; ++value) {
     char pair[2];
-    put_hex_byte(pair, static_cast<std::uint8_t>(value));
+    EXPECT_EQ(put_hex_byte(pair, static_cast<std::uint8_t>(value)), pair + 2);
     char expected[3];
     std::snprintf(expected, sizeof expected, "%02x", value);
     EXPECT_EQ(std::string(pair, 2), expected);
@@ -78,9 +78,8 @@ TEST(Operands, SystemVariableNames) {
                                "FILEPOS",  "PCADR",    "ERRADR",   "CSTKPTR",  "GSTKPTR",
                                "FREERAM1", "FREERAM2", "FREERAM3", "FREERAM4", "FREERAM5"};
   const auto name = [](int value) {
-    return rendered([&](TextBuffer& out) {
-      append_system_variable_name(out, static_cast<std::uint8_t>(value));
-    });
+    return rendered(
+        [&](char* at) { return put_system_variable_name(at, static_cast<std::uint8_t>(value)); });
   };
   for (int value = 0; value < 25; ++value) {
     EXPECT_EQ(name(value), names[value]);
@@ -109,8 +108,7 @@ TEST(Operands, InlineText) {
     const auto image = hex_bytes(c.bytes);
     Position pos = 0;
     const auto bytes = next_inline_text(image, pos);
-    EXPECT_EQ(rendered([&](TextBuffer& out) { append_inline_text(out, bytes); }), c.text)
-        << c.bytes;
+    EXPECT_EQ(rendered([&](char* at) { return put_inline_text(at, bytes); }), c.text) << c.bytes;
     EXPECT_EQ(pos, c.read) << c.bytes;
   }
 }
