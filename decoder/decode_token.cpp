@@ -1,5 +1,6 @@
 #include "decoder/decode_token.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decoder/tokens_0_39.hpp"
@@ -59,26 +60,24 @@ constexpr bool token_rows_cover_the_values_with_a_row() {
   return true;
 }
 
-// A sub-code field stands alone, as the only field of its token's row.
+// The markers of a row fit its layout; a sub-code field stands alone, in
+// the rows of the tokens that have sub-codes and nowhere else.
+constexpr bool token_row_fits_its_layout(const TokenRow& row) {
+  const bool sub_coded = row.layout[0] == Field::sub_code;
+  return layout_is_packed(row.layout) && markers_match_layout(row.text, row.layout) &&
+         row.layout[1] != Field::sub_code && sub_coded == (sub_code_count(row.token) != 0) &&
+         (!sub_coded || row.layout[1] == Field::none);
+}
+
+constexpr bool sub_code_row_fits_its_layout(const SubCodeRow& row) {
+  return layout_is_packed(row.layout) && markers_match_layout(row.text, row.layout) &&
+         row.layout[0] != Field::sub_code && row.layout[1] != Field::sub_code;
+}
+
 constexpr bool templates_match_layouts() {
-  for (const auto half : token_halves) {
-    for (const TokenRow& row : half) {
-      const bool sub_coded = row.layout[0] == Field::sub_code;
-      if (!layout_is_packed(row.layout) || !markers_match_layout(row.text, row.layout) ||
-          row.layout[1] == Field::sub_code ||
-          (sub_coded && (row.layout[1] != Field::none || sub_code_count(row.token) == 0)) ||
-          (!sub_coded && sub_code_count(row.token) != 0)) {
-        return false;
-      }
-    }
-  }
-  for (const SubCodeRow& row : sub_codes) {
-    if (!layout_is_packed(row.layout) || !markers_match_layout(row.text, row.layout) ||
-        row.layout[0] == Field::sub_code || row.layout[1] == Field::sub_code) {
-      return false;
-    }
-  }
-  return true;
+  return std::all_of(tokens_0_to_39.begin(), tokens_0_to_39.end(), token_row_fits_its_layout) &&
+         std::all_of(tokens_40_to_255.begin(), tokens_40_to_255.end(), token_row_fits_its_layout) &&
+         std::all_of(sub_codes.begin(), sub_codes.end(), sub_code_row_fits_its_layout);
 }
 
 // The rows of each token with sub-codes come together and count 1, 2, 3 and
@@ -208,23 +207,12 @@ char* put_instruction_text(char* at, const Instruction& instruction) {
         at = put_system_variable_name(at, static_cast<std::uint8_t>(instruction.values[value++]));
         break;
       case Marker::on_off:
-        if (instruction.values[value++] != 0) {
-          std::memcpy(at, "ON", 2);
-          at += 2;
-        } else {
-          std::memcpy(at, "OFF", 3);
-          at += 3;
-        }
+        at = put_text(at, instruction.values[value++] != 0 ? "ON" : "OFF");
         break;
       case Marker::address: at = put_address(at, instruction.values[value++]); break;
       case Marker::address_or_off: {
         const std::uint16_t address = instruction.values[value++];
-        if (address == 0) {
-          std::memcpy(at, "OFF", 3);
-          at += 3;
-        } else {
-          at = put_address(at, address);
-        }
+        at = address == 0 ? put_text(at, "OFF") : put_address(at, address);
         break;
       }
       case Marker::word_constant: at = put_word_constant(at, instruction.values[value++]); break;

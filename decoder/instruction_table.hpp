@@ -58,10 +58,10 @@ struct SubCodeRow {
 constexpr std::size_t field_bytes(Field field) {
   switch (field) {
     case Field::none: return 0;
-    case Field::byte: return 1;
+    case Field::byte:
+    case Field::sub_code:
+    case Field::text: return 1;  // a text: at least the zero byte
     case Field::word: return 2;
-    case Field::text: return 1;  // at least the zero byte
-    case Field::sub_code: return 1;
   }
   return 0;
 }

@@ -69,12 +69,9 @@ char* put_word_constant(char* at, std::uint16_t stored) {
 
 char* put_system_variable_name(char* at, std::uint8_t value) {
   if (value < system_variable_names.size()) {
-    const std::string_view name = system_variable_names[value];
-    std::memcpy(at, name.data(), name.size());
-    return at + name.size();
+    return put_text(at, system_variable_names[value]);
   }
-  std::memcpy(at, "INTERNALVAR", 11);
-  return put_decimal(at + 11, value);
+  return put_decimal(put_text(at, "INTERNALVAR"), value);
 }
 
 char* put_inline_text(char* at, std::span<const std::uint8_t> bytes) {

@@ -2,11 +2,13 @@
 // become.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace meldor {
 
@@ -39,6 +41,11 @@ std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos);
 
 // The put_ operations write a text at `at`, where there is room enough, and
 // return the end of what they wrote.
+
+// `text` as it is.
+inline char* put_text(char* at, std::string_view text) {
+  return std::copy(text.begin(), text.end(), at);
+}
 
 // `value` in decimal: a minus sign when negative, no blank, no plus. At most
 // 20 characters.

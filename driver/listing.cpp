@@ -1,7 +1,5 @@
 #include "driver/listing.hpp"
 
-#include <cstring>
-
 #include "decoder/decode_token.hpp"
 #include "driver/text_buffer.hpp"
 
@@ -24,7 +22,7 @@ bool ends_a_routine(std::string_view mnemonic) {
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
   put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
   put_hex_byte(at + 2, static_cast<std::uint8_t>(instruction.start));
-  std::memcpy(at + 4, ":             ", 14);
+  put_text(at + 4, ":             ");
   const Position length = instruction.length();
   const Position shown = length > 4 ? 3 : length;
   for (Position slot = 0; slot < shown; ++slot) {
@@ -32,7 +30,7 @@ char* put_address_and_bytes(char* at, ImageView image, const Instruction& instru
     put_hex_byte(at + 6 + 3 * slot, offset < image.size() ? image[offset] : 0);
   }
   if (length > 4) {
-    std::memcpy(at + 15, "..", 2);
+    put_text(at + 15, "..");
   }
   return at + 18;
 }
@@ -49,7 +47,7 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
     char* const text = put_address_and_bytes(line, image, instruction);
     char* const text_end = put_instruction_text(text, instruction);
     separator = ends_a_routine({text, static_cast<std::size_t>(text_end - text)});
-    std::memcpy(text_end, "\r\n\r\n", 4);  // the second line end is the separator line
+    put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
     batch.commit(static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2));
     pos = instruction.end;
     if (batch.size() >= batch_size) {
