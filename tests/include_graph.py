@@ -43,6 +43,7 @@ FOLDERS = {
     "tests/support": Folder(uses=("platform",), system="all"),
     "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),
     "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
+    "tests/decoder": Folder(uses=("decoder",)),
     "bench": Folder(uses=PRODUCT + ("tests/support",), libraries=("benchmark/",)),
     "fuzz": Folder(uses=PRODUCT),
 }
