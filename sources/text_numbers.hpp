@@ -111,6 +111,29 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   while (at < end && !stopped_) {
+    // The common case, taken in one step: with nothing pending, a field of
+    // plain digits that one blank and a further field follow.
+    if (blank_run_ == 0 && plain_ && plain_digits_ == 0) {
+      const char* digits_end = at;
+      std::int64_t value = 0;
+      while (digits_end < end && digits_end - at < plain_digit_limit) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*digits_end) - '0');
+        if (digit > 9) {
+          break;
+        }
+        value = value * 10 + digit;
+        ++digits_end;
+      }
+      if (digits_end > at && end - digits_end >= 2 && digits_end[0] == ' ' &&
+          digits_end[1] != ' ') {
+        seen_field_ = true;
+        stopped_ =
+            !on_field(value <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(value))
+                                     : std::nullopt);
+        at = digits_end + 1;
+        continue;
+      }
+    }
     if (*at == ' ') {
       const char* blanks_end = at;
       while (blanks_end < end && *blanks_end == ' ') {
