@@ -19,8 +19,8 @@ constexpr bool has_row(unsigned token) {
   return token <= 85 || token == 88 || token == 89 || token == 255;
 }
 
-// The number of sub-codes, counted from 1, of the tokens that have them.
-constexpr std::size_t sub_code_count(unsigned token) {
+// How many sub-codes, counted from 1, a token has in its sub-code table.
+constexpr std::size_t sub_codes_of(unsigned token) {
   switch (token) {
     case 70: return 6;
     case 79: return 4;
@@ -65,7 +65,7 @@ constexpr bool token_rows_cover_the_values_with_a_row() {
 constexpr bool token_row_fits_its_layout(const TokenRow& row) {
   const bool sub_coded = row.layout[0] == Field::sub_code;
   return layout_is_packed(row.layout) && markers_match_layout(row.text, row.layout) &&
-         row.layout[1] != Field::sub_code && sub_coded == (sub_code_count(row.token) != 0) &&
+         row.layout[1] != Field::sub_code && sub_coded == (sub_codes_of(row.token) != 0) &&
          (!sub_coded || row.layout[1] == Field::none);
 }
 
@@ -95,7 +95,7 @@ constexpr bool sub_code_rows_count_from_one() {
     }
   }
   for (unsigned token = 0; token < 256; ++token) {
-    if (seen.at(token) != sub_code_count(token)) {
+    if (seen.at(token) != sub_codes_of(token)) {
       return false;
     }
   }

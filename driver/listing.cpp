@@ -18,21 +18,26 @@ bool ends_a_routine(std::string_view mnemonic) {
 }
 
 // The 18 characters in front of the mnemonic: the address, ": ", and four
-// byte slots of two characters and a blank each.
+// byte slots of two characters and a blank each. A slot shows a byte of the
+// instruction (00 beyond the end of the image), or blanks past its end; the
+// last one shows ".." when the instruction is longer than four bytes.
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
-  put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
-  put_hex_byte(at + 2, static_cast<std::uint8_t>(instruction.start));
-  put_text(at + 4, ":             ");
+  at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
+  at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start));
+  at = put_text(at, ": ");
   const Position length = instruction.length();
-  const Position shown = length > 4 ? 3 : length;
-  for (Position slot = 0; slot < shown; ++slot) {
+  for (Position slot = 0; slot < 4; ++slot) {
     const Position offset = instruction.start + slot;
-    put_hex_byte(at + 6 + 3 * slot, offset < image.size() ? image[offset] : 0);
+    if (slot == 3 && length > 4) {
+      at = put_text(at, "..");
+    } else if (slot < length) {
+      at = put_hex_byte(at, offset < image.size() ? image[offset] : 0);
+    } else {
+      at = put_text(at, "  ");
+    }
+    *at++ = ' ';
   }
-  if (length > 4) {
-    put_text(at + 15, "..");
-  }
-  return at + 18;
+  return at;
 }
 
 }  // namespace
