@@ -72,4 +72,14 @@ std::string cp437_to_utf8(std::string_view text) {
   return out;
 }
 
+std::u16string cp437_to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 128 ? static_cast<char16_t>(byte) : upper_half[byte - 128];
+  }
+  return out;
+}
+
 }  // namespace meldor

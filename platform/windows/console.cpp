@@ -1,0 +1,187 @@
+#include "platform/windows/console.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/windows/restore.hpp"
+#include "platform/windows/text.hpp"
+
+namespace meldor {
+
+namespace {
+
+constexpr std::size_t listing_buffer_size = std::size_t{64} * 1024;
+
+// Writes all of `bytes` to `handle`; false with the last error set on
+// failure.
+bool write_all(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20U));
+    DWORD done = 0;
+    if (::WriteFile(handle, bytes.data(), piece, &done, nullptr) == 0) {
+      return false;
+    }
+    if (done == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(done);
+  }
+  return true;
+}
+
+bool write_console(HANDLE handle, std::wstring_view text) {
+  while (!text.empty()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+    DWORD done = 0;
+    if (::WriteConsoleW(handle, text.data(), piece, &done, nullptr) == 0 || done == 0) {
+      return false;
+    }
+    text.remove_prefix(done);
+  }
+  return true;
+}
+
+// The console whose cursor the program hid, for the end by a console event.
+std::atomic<HANDLE> hidden_cursor_console{nullptr};
+
+void show_hidden_cursor() {
+  if (const HANDLE console = hidden_cursor_console.exchange(nullptr); console != nullptr) {
+    CONSOLE_CURSOR_INFO cursor{};
+    if (::GetConsoleCursorInfo(console, &cursor) != 0) {
+      cursor.bVisible = TRUE;
+      ::SetConsoleCursorInfo(console, &cursor);
+    }
+  }
+}
+
+}  // namespace
+
+bool is_console(void* handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
+
+WindowsListingOutput::WindowsListingOutput()
+    : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)), console_(meldor::is_console(handle_)) {
+  buffer_.reserve(listing_buffer_size);
+}
+
+WindowsListingOutput::~WindowsListingOutput() {
+  // The normal ends flush explicitly and report failures; this only saves
+  // what an unexpected end left behind.
+  if (!failed_ && !buffer_.empty()) {
+    if (console_) {
+      write_console(handle_, cp437_to_wide(buffer_));
+    } else {
+      write_all(handle_, buffer_);
+    }
+  }
+}
+
+void WindowsListingOutput::write(std::string_view bytes) {
+  if (buffer_.empty() && bytes.size() >= listing_buffer_size / 2) {
+    emit(bytes);  // a large piece goes out at once
+    return;
+  }
+  buffer_ += bytes;
+  if (buffer_.size() >= listing_buffer_size) {
+    flush();
+  }
+}
+
+void WindowsListingOutput::flush() {
+  if (failed_ || buffer_.empty()) {
+    return;
+  }
+  emit(buffer_);
+  buffer_.clear();
+}
+
+void WindowsListingOutput::emit(std::string_view bytes) {
+  if (failed_) {
+    return;
+  }
+  if (console_ ? write_console(handle_, cp437_to_wide(bytes)) : write_all(handle_, bytes)) {
+    return;
+  }
+  const DWORD error = ::GetLastError();
+  failed_ = true;
+  buffer_.clear();
+  throw HostFailure(failure_text("Standardausgabe", error));
+}
+
+WindowsScreen::WindowsScreen(WindowsListingOutput& listing)
+    : listing_(listing),
+      handle_(::GetStdHandle(STD_ERROR_HANDLE)),
+      console_(meldor::is_console(handle_)) {}
+
+WindowsScreen::~WindowsScreen() { restore_cursor(); }
+
+void WindowsScreen::emit(std::string_view text, bool host_text) {
+  if (text.empty()) {
+    return;
+  }
+  listing_.flush();
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '\n') {
+      bytes += '\r';
+    } else if (host_text && console_ && ((c >= 0 && c < 32) || c == 127)) {
+      bytes += '?';  // a name cannot move the cursor or ring the bell
+      continue;
+    }
+    bytes += c;
+  }
+  // A screen that cannot be written to has nobody to tell; the run goes on.
+  if (console_) {
+    write_console(handle_, host_text ? utf8_to_wide(bytes) : cp437_to_wide(bytes));
+  } else {
+    write_all(handle_, bytes);
+  }
+  at_line_start_ = text.back() == '\n';
+}
+
+void WindowsScreen::print(std::string_view text) { emit(text, false); }
+
+void WindowsScreen::print_host_text(std::string_view text) { emit(text, true); }
+
+void WindowsScreen::set_cursor_visible(bool visible) {
+  CONSOLE_CURSOR_INFO cursor{};
+  if (!console_ || ::GetConsoleCursorInfo(handle_, &cursor) == 0) {
+    return;
+  }
+  listing_.flush();
+  cursor.bVisible = visible ? TRUE : FALSE;
+  if (visible) {
+    forget_restorer(RestoreSlot::cursor);
+    hidden_cursor_console = nullptr;
+  } else {
+    hidden_cursor_console = handle_;
+    remember_restorer(RestoreSlot::cursor, show_hidden_cursor);
+  }
+  ::SetConsoleCursorInfo(handle_, &cursor);
+  cursor_hidden_ = !visible;
+}
+
+void WindowsScreen::move_cursor_to_column(int column) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!console_ || ::GetConsoleScreenBufferInfo(handle_, &info) == 0) {
+    return;
+  }
+  listing_.flush();
+  const SHORT last = static_cast<SHORT>(info.dwSize.X - 1);
+  const SHORT x = static_cast<SHORT>(column - 1);
+  ::SetConsoleCursorPosition(handle_, COORD{x < last ? x : last, info.dwCursorPosition.Y});
+}
+
+void WindowsScreen::restore_cursor() {
+  if (cursor_hidden_) {
+    set_cursor_visible(true);
+  }
+}
+
+}  // namespace meldor

@@ -1,0 +1,65 @@
+// The screen (standard error) and the listing (standard output) on Windows.
+#pragma once
+
+#include <string>
+
+#include "platform/host.hpp"
+
+namespace meldor {
+
+// Whether `handle` (a HANDLE) is a console; files, pipes and the NUL device
+// are not.
+bool is_console(void* handle);
+
+// Standard output, buffered; into files and pipes byte for byte, on a
+// console as the code page 437 characters the bytes stand for.
+class WindowsListingOutput final : public ListingOutput {
+ public:
+  WindowsListingOutput();
+  ~WindowsListingOutput() override;
+  WindowsListingOutput(const WindowsListingOutput&) = delete;
+  WindowsListingOutput& operator=(const WindowsListingOutput&) = delete;
+  void write(std::string_view bytes) override;
+  [[nodiscard]] bool is_console() const override { return console_; }
+  // Writes out what is buffered; HostFailure when standard output fails.
+  void flush();
+
+ private:
+  void emit(std::string_view bytes);
+
+  void* handle_;
+  bool console_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+// Standard error, unbuffered, with CR LF line ends; the listing is flushed
+// before each text, so the two channels interleave as written. On a console
+// the texts go out as wide characters and the cursor is the console's.
+class WindowsScreen final : public Screen {
+ public:
+  explicit WindowsScreen(WindowsListingOutput& listing);
+  ~WindowsScreen() override;
+  WindowsScreen(const WindowsScreen&) = delete;
+  WindowsScreen& operator=(const WindowsScreen&) = delete;
+  void print(std::string_view text) override;
+  // Prints a text of the host (UTF-8: an error text, a file name) as it is;
+  // on a console its control characters are shown as "?".
+  void print_host_text(std::string_view text) override;
+  void set_cursor_visible(bool visible) override;
+  void move_cursor_to_column(int column) override;
+  [[nodiscard]] bool at_line_start() const { return at_line_start_; }
+  // Shows the cursor again if the program hid it.
+  void restore_cursor();
+
+ private:
+  void emit(std::string_view text, bool host_text);
+
+  WindowsListingOutput& listing_;
+  void* handle_;
+  bool console_;
+  bool cursor_hidden_ = false;
+  bool at_line_start_ = true;
+};
+
+}  // namespace meldor

@@ -1,0 +1,278 @@
+#include "platform/windows/devices.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include <cmath>
+
+#include "platform/windows/restore.hpp"
+#include "platform/windows/text.hpp"
+
+namespace meldor {
+
+namespace {
+
+constexpr int escape = 27;
+constexpr int other_key = 256;
+
+// A write that the line cannot take in this time (a port whose other end
+// holds it up) is a failure.
+constexpr DWORD write_deadline_ms = 2000;
+
+KeyEvent key_event(const KEY_EVENT_RECORD& record) {
+  return {record.bKeyDown != 0, record.wVirtualKeyCode,
+          static_cast<char16_t>(record.uChar.UnicodeChar)};
+}
+
+// The port that is open and its old settings, for the end by a console
+// event; the slot is filled before it is made active.
+struct SavedPort {
+  std::atomic<bool> active{false};
+  HANDLE handle = nullptr;
+  DCB line{};
+  COMMTIMEOUTS timeouts{};
+};
+
+SavedPort saved_port;
+
+void restore_saved_port() {
+  if (saved_port.active.exchange(false)) {
+    ::SetCommState(saved_port.handle, &saved_port.line);
+    ::SetCommTimeouts(saved_port.handle, &saved_port.timeouts);
+  }
+}
+
+}  // namespace
+
+// --- keyboard --------------------------------------------------------------
+
+std::optional<int> key_press(const KeyEvent& event) {
+  if (!event.down) {
+    return std::nullopt;
+  }
+  switch (event.virtual_key) {
+    case VK_ESCAPE: return escape;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL: return std::nullopt;
+    default: break;
+  }
+  const auto character = static_cast<int>(event.character);
+  return character != 0 ? character : other_key;
+}
+
+WindowsKeyboard::WindowsKeyboard()
+    : handle_(::GetStdHandle(STD_INPUT_HANDLE)), console_([this] {
+        DWORD mode = 0;
+        return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+               ::GetConsoleMode(handle_, &mode) != 0;
+      }()) {}
+
+bool WindowsKeyboard::key_waiting() {
+  if (!console_) {
+    return false;
+  }
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (::PeekConsoleInputW(handle_, &record, 1, &count) == 0 || count == 0) {
+      return false;
+    }
+    if (record.EventType == KEY_EVENT && key_press(key_event(record.Event.KeyEvent))) {
+      return true;
+    }
+    // Releases, mouse and window events are no key presses: dropped.
+    ::ReadConsoleInputW(handle_, &record, 1, &count);
+  }
+}
+
+int WindowsKeyboard::read_key() {
+  if (!key_waiting()) {
+    return 0;
+  }
+  INPUT_RECORD record{};
+  DWORD count = 0;
+  ::ReadConsoleInputW(handle_, &record, 1, &count);
+  return key_press(key_event(record.Event.KeyEvent)).value_or(0);
+}
+
+// --- clock -----------------------------------------------------------------
+
+WindowsClock::WindowsClock()
+    : ticks_per_second_([] {
+        LARGE_INTEGER frequency{};
+        ::QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart);
+      }()) {}
+
+double WindowsClock::now() {
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) / ticks_per_second_;
+}
+
+void WindowsClock::pause(double seconds) {
+  ::Sleep(static_cast<DWORD>(std::lround(seconds * 1000.0)));
+}
+
+// --- serial ports ----------------------------------------------------------
+
+std::wstring serial_port_name(int number) {
+  const std::wstring variable = L"MELDOR_COM" + std::to_wstring(number);
+  std::wstring value(256, L'\0');
+  const DWORD length =
+      ::GetEnvironmentVariableW(variable.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  if (length > 0 && length < value.size()) {
+    value.resize(length);
+    return value;
+  }
+  return L"COM" + std::to_wstring(number);
+}
+
+std::wstring serial_device_name(const std::wstring& port_name) {
+  if (port_name.rfind(L"\\\\", 0) == 0) {
+    return port_name;
+  }
+  return L"\\\\.\\" + port_name;
+}
+
+namespace {
+
+class WindowsSerialPort final : public SerialPort {
+ public:
+  explicit WindowsSerialPort(const std::wstring& port_name) : name_(wide_to_utf8(port_name)) {
+    // Share mode 0: the port is this program's alone while it is open.
+    handle_ = ::CreateFileW(serial_device_name(port_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_ACCESS_DENIED) {
+        throw HostFailure(name_ + ": wird von einem anderen Programm benutzt");
+      }
+      throw HostFailure(failure_text(name_, error));
+    }
+    saved_line_.DCBlength = sizeof saved_line_;
+    if (::GetCommState(handle_, &saved_line_) == 0 ||
+        ::GetCommTimeouts(handle_, &saved_timeouts_) == 0) {
+      fail();
+    }
+    DCB line = saved_line_;
+    line.BaudRate = CBR_9600;
+    line.ByteSize = 8;
+    line.Parity = NOPARITY;
+    line.StopBits = ONESTOPBIT;
+    line.fBinary = TRUE;
+    line.fParity = FALSE;
+    line.fOutxCtsFlow = FALSE;
+    line.fOutxDsrFlow = FALSE;
+    line.fDtrControl = DTR_CONTROL_ENABLE;
+    line.fDsrSensitivity = FALSE;
+    line.fOutX = FALSE;
+    line.fInX = FALSE;
+    line.fErrorChar = FALSE;
+    line.fNull = FALSE;
+    line.fRtsControl = RTS_CONTROL_ENABLE;
+    line.fAbortOnError = FALSE;
+    // Reads return at once with what is waiting.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = write_deadline_ms;
+    saved_port.active = false;
+    saved_port.handle = handle_;
+    saved_port.line = saved_line_;
+    saved_port.timeouts = saved_timeouts_;
+    saved_port.active = true;
+    remember_restorer(RestoreSlot::serial_port, restore_saved_port);
+    restore_ = true;
+    if (::SetCommState(handle_, &line) == 0 || ::SetCommTimeouts(handle_, &timeouts) == 0) {
+      fail();
+    }
+    ::SetupComm(handle_, 4096, 4096);
+    ::EscapeCommFunction(handle_, SETDTR);
+    ::EscapeCommFunction(handle_, SETRTS);
+  }
+
+  ~WindowsSerialPort() override { close_port(); }
+  WindowsSerialPort(const WindowsSerialPort&) = delete;
+  WindowsSerialPort& operator=(const WindowsSerialPort&) = delete;
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD done = 0;
+      if (::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) ==
+          0) {
+        throw HostFailure(failure_text(name_, ::GetLastError()));
+      }
+      if (done == 0) {
+        throw HostFailure(failure_text(name_, ERROR_TIMEOUT));
+      }
+      bytes.remove_prefix(done);
+    }
+  }
+
+  std::size_t bytes_waiting() override {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(handle_, &errors, &status) == 0) {
+      throw HostFailure(failure_text(name_, ::GetLastError()));
+    }
+    return status.cbInQue;
+  }
+
+  std::string read(std::size_t size) override {
+    std::string bytes(size, '\0');
+    DWORD got = 0;
+    if (::ReadFile(handle_, bytes.data(), static_cast<DWORD>(size), &got, nullptr) == 0) {
+      throw HostFailure(failure_text(name_, ::GetLastError()));
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  [[noreturn]] void fail() {
+    const std::string text = failure_text(name_, ::GetLastError());
+    close_port();
+    throw HostFailure(text);
+  }
+
+  void close_port() {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      return;
+    }
+    if (restore_) {
+      saved_port.active = false;
+      forget_restorer(RestoreSlot::serial_port);
+      ::SetCommState(handle_, &saved_line_);
+      ::SetCommTimeouts(handle_, &saved_timeouts_);
+    }
+    ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+  std::string name_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool restore_ = false;
+  DCB saved_line_{};
+  COMMTIMEOUTS saved_timeouts_{};
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> WindowsSerialPorts::open(int number) {
+  return std::make_unique<WindowsSerialPort>(serial_port_name(number));
+}
+
+}  // namespace meldor

@@ -1,0 +1,18 @@
+// The program's entry on Windows: the command-line tail as the system keeps
+// it, one run, and its end.
+#include "driver/file_names.hpp"
+#include "driver/run.hpp"
+#include "platform/windows/windows_host.hpp"
+
+int main() {
+  meldor::WindowsHost windows;
+  try {
+    const int status = meldor::run_meldor(
+        meldor::argument_text(meldor::WindowsHost::command_line_tail()), windows.host());
+    windows.finish();
+    return status;
+  } catch (const meldor::HostFailure& failure) {
+    windows.report_failure(failure.what());
+    return 1;
+  }
+}

@@ -1,0 +1,38 @@
+// The whole Windows host: what a run gets, and how it ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.hpp"
+#include "platform/windows/console.hpp"
+#include "platform/windows/devices.hpp"
+#include "platform/windows/files.hpp"
+
+namespace meldor {
+
+class WindowsHost {
+ public:
+  // Keeps the system's error boxes away (a drive without a medium is an
+  // error text, not a dialog) and has the console events restore the
+  // cursor and the port.
+  WindowsHost();
+  Host& host() { return host_; }
+  // The command-line tail, as UTF-8.
+  static std::string command_line_tail();
+  // Writes out the rest of the listing; HostFailure when that fails.
+  void finish();
+  // Prints "meldor: " and `text` on a line of its own.
+  void report_failure(std::string_view text);
+
+ private:
+  WindowsListingOutput listing_;
+  WindowsScreen screen_;
+  WindowsFileSystem files_;
+  WindowsSerialPorts ports_;
+  WindowsKeyboard keyboard_;
+  WindowsClock clock_;
+  Host host_;
+};
+
+}  // namespace meldor

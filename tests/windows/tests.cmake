@@ -1,0 +1,56 @@
+# The tests of the Windows build, run under wine (the build's emulator): the
+# unit tests with the Windows twins of the POSIX host tests, every
+# end-to-end case, the real DAT files, and the upload from a played
+# controller behind COM1. Included from tests/CMakeLists.txt; the Windows
+# twins of the POSIX host tests are in this folder.
+set(MELDOR_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${MELDOR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_executable(meldor_tests ${unit_tests}
+  windows/console_test.cpp
+  windows/files_test.cpp
+  windows/keys_test.cpp
+  windows/ports_test.cpp)
+target_link_libraries(meldor_tests
+  PRIVATE meldor_driver meldor_sources meldor_windows meldor_test_support meldor_warnings
+          gtest_main)
+gtest_discover_tests(meldor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT 60)
+
+# The program as one command for the scripts: wine and meldor.exe.
+set(meldor_wine ${CMAKE_BINARY_DIR}/meldor-wine)
+file(GENERATE OUTPUT ${meldor_wine}
+     CONTENT "#!/bin/sh\nexec '${CMAKE_CROSSCOMPILING_EMULATOR}' '$<TARGET_FILE:meldor>' \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                      WORLD_EXECUTE)
+
+# End-to-end cases, with the expected files of Windows where a case has
+# them. Cases about serial ports take the ports one at a time.
+file(GLOB e2e_cases LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/cases/*)
+foreach(case_dir IN LISTS e2e_cases)
+  get_filename_component(case_name ${case_dir} NAME)
+  add_test(NAME e2e.${case_name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_case.sh ${meldor_wine} ${case_dir}
+                   windows)
+  set_tests_properties(e2e.${case_name} PROPERTIES TIMEOUT 60)
+  if(EXISTS ${case_dir}/uses-test-ports)
+    set_tests_properties(e2e.${case_name} PROPERTIES RESOURCE_LOCK wine-ports)
+  endif()
+endforeach()
+
+set(MELDOR_CORPUS ${PROJECT_SOURCE_DIR}/../shared/corpus)
+if(EXISTS ${MELDOR_CORPUS})
+  add_test(NAME e2e.real-dat-files
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/list_corpus.sh ${meldor_wine}
+                   ${MELDOR_CORPUS})
+  set_tests_properties(e2e.real-dat-files PROPERTIES TIMEOUT 120)
+endif()
+
+# The upload against a controller played on a pseudo-terminal behind COM1,
+# and Esc on a console that wine keeps on a pseudo-terminal.
+add_test(NAME wine.upload
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/wine/upload_test.py ${meldor_wine}
+                 ${MELDOR_WINE_PORTS})
+set_tests_properties(wine.upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
