@@ -82,4 +82,24 @@ std::u16string cp437_to_utf16(std::string_view text) {
   return out;
 }
 
+std::string utf16_to_cp437(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c < 128) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char byte = '?';
+    for (std::size_t i = 0; i < upper_half.size(); ++i) {
+      if (upper_half[i] == c) {
+        byte = static_cast<char>(128 + i);
+        break;
+      }
+    }
+    out += byte;
+  }
+  return out;
+}
+
 }  // namespace meldor

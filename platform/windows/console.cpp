@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/cp437.hpp"
 #include "platform/windows/restore.hpp"
 #include "platform/windows/text.hpp"
 
@@ -139,6 +140,10 @@ void WindowsScreen::emit(std::string_view text, bool host_text) {
   // A screen that cannot be written to has nobody to tell; the run goes on.
   if (console_) {
     write_console(handle_, host_text ? utf8_to_wide(bytes) : cp437_to_wide(bytes));
+  } else if (host_text) {
+    // Into a file the whole screen is code page 437, the host's texts too.
+    const std::wstring wide = utf8_to_wide(bytes);
+    write_all(handle_, utf16_to_cp437(std::u16string(wide.begin(), wide.end())));
   } else {
     write_all(handle_, bytes);
   }

@@ -43,8 +43,9 @@ class WindowsScreen final : public Screen {
   WindowsScreen(const WindowsScreen&) = delete;
   WindowsScreen& operator=(const WindowsScreen&) = delete;
   void print(std::string_view text) override;
-  // Prints a text of the host (UTF-8: an error text, a file name) as it is;
-  // on a console its control characters are shown as "?".
+  // Prints a text of the host (UTF-8: an error text, a file name): on a
+  // console as it is, with its control characters shown as "?"; into a file
+  // in code page 437, as the rest of the screen.
   void print_host_text(std::string_view text) override;
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;

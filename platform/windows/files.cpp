@@ -120,7 +120,7 @@ std::string WindowsFileSystem::current_directory_of_drive(char drive) {
   const wchar_t letter = static_cast<wchar_t>(upper(drive));
   const std::wstring root = {letter, L':', L'\\'};
   if (::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
-    throw HostFailure(failure_text(std::string{upper(drive), ':'}, ERROR_INVALID_DRIVE));
+    throw HostFailure(failure_text(std::string("Laufwerk ") + upper(drive), ERROR_INVALID_DRIVE));
   }
   const std::wstring relative = {letter, L':'};
   std::wstring full(MAX_PATH, L'\0');
@@ -128,7 +128,7 @@ std::string WindowsFileSystem::current_directory_of_drive(char drive) {
     const DWORD length =
         ::GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) {
-      throw HostFailure(failure_text(std::string{upper(drive), ':'}, ::GetLastError()));
+      throw HostFailure(failure_text(std::string("Laufwerk ") + upper(drive), ::GetLastError()));
     }
     if (length < full.size()) {
       full.resize(length);

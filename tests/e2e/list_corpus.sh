@@ -18,6 +18,7 @@ for file in "$folder"/*.DAT; do
   if ! (cd "$folder" && LC_ALL=C "$meldor" "$name" >"$out/listing" 2>"$out/screen"); then
     echo "$name: exit status not 0"; failed=1; continue
   fi
+  sed -i "s/\r$//" "$out/screen"  # the screen of the Windows build ends lines with CR LF
   length=$(sed -n 2p "$file" | tr -d '\r ')
   if ! grep -q "^Es wurden $length Byte CCONTROL-Code eingelesen\.$" "$out/screen"; then
     echo "$name: no summary line for $length bytes"; failed=1

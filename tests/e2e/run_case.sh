@@ -3,7 +3,7 @@
 # screen output (standard error) and its exit status byte for byte with the
 # case's expected files.
 #
-#   run_case.sh MELDOR CASE_DIR
+#   run_case.sh MELDOR CASE_DIR [windows]
 #
 # A case folder holds:
 #   args             one program argument per line (no file: no arguments)
@@ -17,11 +17,18 @@
 #   uses-test-ports  optional empty file: the case runs the build whose COM1
 #                    to COM4 are ./COM1 to ./COM4 (tests/CMakeLists.txt)
 #
+# With "windows" the program is the Windows build (MELDOR runs it under
+# wine): its screen has CR LF line ends, so it is compared with
+# expected.screen turned into CR LF. A case whose screen or status must
+# differ on Windows holds expected.windows.screen, .stdout or .status, which
+# then count instead, and env.windows instead of env.
+#
 # With MELDOR_REBASE=1 the expected files are rewritten from what the
 # program did; review the diff before committing it.
 set -u
 meldor=$1
 case_dir=$(cd "$2" && pwd)
+host=${3:-posix}
 work=$(mktemp -d)
 out=$(mktemp -d)
 trap 'rm -rf "$work" "$out"' EXIT
@@ -47,8 +54,12 @@ if [ -f "$case_dir/cwd" ]; then
   run_dir=$work/$(cat "$case_dir/cwd")
 fi
 environment=(LC_ALL=C)
-if [ -f "$case_dir/env" ]; then
-  mapfile -t environment <"$case_dir/env"
+env_file=$case_dir/env
+if [ "$host" = windows ] && [ -f "$case_dir/env.windows" ]; then
+  env_file=$case_dir/env.windows
+fi
+if [ -f "$env_file" ]; then
+  mapfile -t environment <"$env_file"
 fi
 stdout_target=$out/stdout
 if [ -f "$case_dir/stdout" ]; then
@@ -60,24 +71,43 @@ fi
   >"$stdout_target" 2>"$out/screen" </dev/null)
 echo $? >"$out/status"
 
+# The expected file of a channel on this host.
+expected_file() {
+  local channel=$1
+  if [ "$host" = windows ] && [ -f "$case_dir/expected.windows.$channel" ]; then
+    echo "$case_dir/expected.windows.$channel"
+  elif [ "$channel" = status ] && [ ! -f "$case_dir/expected.status" ]; then
+    echo 0 >"$out/expected.status"
+    echo "$out/expected.status"
+  elif [ "$host" = windows ] && [ "$channel" = screen ]; then
+    perl -pe 's/\n/\r\n/' "$case_dir/expected.screen" >"$out/expected.screen"
+    echo "$out/expected.screen"
+  else
+    echo "$case_dir/expected.$channel"
+  fi
+}
+
 if [ "${MELDOR_REBASE:-0}" = 1 ]; then
-  cp "$out/stdout" "$case_dir/expected.stdout"
-  cp "$out/screen" "$case_dir/expected.screen"
-  if [ "$(cat "$out/status")" = 0 ]; then rm -f "$case_dir/expected.status"; else cp "$out/status" "$case_dir/expected.status"; fi
+  if [ "$host" = windows ]; then
+    # Windows files only where the result differs from the shared ones.
+    for channel in stdout screen status; do
+      rm -f "$case_dir/expected.windows.$channel"
+      if ! cmp -s "$(expected_file $channel)" "$out/$channel"; then
+        cp "$out/$channel" "$case_dir/expected.windows.$channel"
+      fi
+    done
+  else
+    cp "$out/stdout" "$case_dir/expected.stdout"
+    cp "$out/screen" "$case_dir/expected.screen"
+    if [ "$(cat "$out/status")" = 0 ]; then rm -f "$case_dir/expected.status"; else cp "$out/status" "$case_dir/expected.status"; fi
+  fi
   echo "rebased $case_dir"
   exit 0
 fi
 
-expected_status=$case_dir/expected.status
-if [ ! -f "$expected_status" ]; then
-  echo 0 >"$out/expected.status"
-  expected_status=$out/expected.status
-fi
-
 failed=0
 for channel in stdout screen status; do
-  expected=$case_dir/expected.$channel
-  [ "$channel" = status ] && expected=$expected_status
+  expected=$(expected_file $channel)
   if ! cmp -s "$expected" "$out/$channel"; then
     echo "--- $channel differs (carriage returns shown as \\r):"
     diff -u --text --label expected --label actual \

@@ -75,6 +75,7 @@ TEST_F(RedirectedChannels, ScreenHasCrLfBytesUnchangedAndChannelsInterleaveAsWri
     screen.print_host_text(
         "Pr\xC3\xBC"
         "fung\x1b[2J\n");
+    screen.print_host_text("\xE2\x82\xAC \xCE\xA9\n");  // no euro sign in code page 437
     listing.write("\x81\x1a\r\n");
     screen.set_cursor_visible(false);  // no console: nothing happens
     screen.move_cursor_to_column(79);
@@ -83,8 +84,8 @@ TEST_F(RedirectedChannels, ScreenHasCrLfBytesUnchangedAndChannelsInterleaveAsWri
   }
   close();
   EXPECT_EQ(contents(err_path_),
-            "Gew\x84hrleistung\r\n\r\nPr\xC3\xBC"
-            "fung\x1b[2J\r\nProgrammende.\r\n");
+            "Gew\x84hrleistung\r\n\r\nPr\x81"
+            "fung\x1b[2J\r\n? \xEA\r\nProgrammende.\r\n");
   EXPECT_EQ(contents(out_path_), "0004: 00 END\r\n\r\n\x81\x1a\r\n");
 }
 

@@ -147,7 +147,7 @@ TEST_F(WindowsFiles, ADriveThatDoesNotExistIsAHostFailure) {
       files_.current_directory_of_drive(letter);
       FAIL() << letter << ": has a current folder";
     } catch (const HostFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()).rfind(std::string{letter, ':', ' '}, 0), 0U)
+      EXPECT_EQ(std::string(failure.what()).rfind(std::string("Laufwerk ") + letter + ": ", 0), 0U)
           << failure.what();
     }
     return;

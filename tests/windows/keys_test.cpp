@@ -43,6 +43,13 @@ TEST(ConsoleText, Cp437BecomesTheWideCharactersItStandsFor) {
   EXPECT_EQ(cp437_to_wide(std::string("\x00\x1f\x7f ~", 5)), std::wstring(L"\x00\x1f\x7f ~", 5));
 }
 
+TEST(ConsoleText, WideCharactersBackToCp437) {
+  EXPECT_EQ(utf16_to_cp437(u"Pr\u00FCfung \u2591\u03A9"),
+            "Pr\x81"
+            "fung \xB0\xEA");
+  EXPECT_EQ(utf16_to_cp437(u"\u20AC\u00A0\r\n"), "?\xFF\r\n");
+}
+
 TEST(ConsoleText, Utf8AndWideRoundTrip) {
   EXPECT_EQ(utf8_to_wide("Pr\xC3\xBC"
                          "fung"),

@@ -51,6 +51,6 @@ endif()
 # The upload against a controller played on a pseudo-terminal behind COM1,
 # and Esc on a console that wine keeps on a pseudo-terminal.
 add_test(NAME wine.upload
-         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/wine/upload_test.py ${meldor_wine}
-                 ${MELDOR_WINE_PORTS})
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/upload_test.py ${meldor_wine}
+                 ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(wine.upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The Windows program's upload under wine, against a controller played on a
+pseudo-terminal that the wine prefix has as COM1: the whole transcript and
+listing of a good upload, no answer, a transmission error, and Esc and
+Ctrl-C on a console that wine keeps on a pseudo-terminal.
+
+    upload_test.py MELDOR_WINE PORTS_DIR EXAMPLES_DIR
+"""
+import os
+import pty
+import select
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+meldor, ports_dir, examples = sys.argv[1], sys.argv[2], sys.argv[3]
+com1 = os.path.join(ports_dir, "COM1")
+
+BANNER = (b"\r\nTarvix-Disassembler V2.00 QZ\r\n"
+          b"Freie Software unter der MIT-Lizenz, ohne jede Gew\x84hrleistung.\r\n\r\n")
+ASKING = b"Ich hole den EEPROM-Inhalt der \x81ber COM1 angeschlossenen C-Control.\r\n"
+CONNECTING = b"Ich verbinde mit der C-Control."
+IDENTIFIED = ASKING + CONNECTING + b" Fertig!\r\nIch lese den CCONTROL-Code.\r\n"
+IDENTIFICATION = b"CCTRL-BASIC V1.1 (C) 1996\r"
+
+failures = []
+
+
+def check(name, condition, detail=""):
+    print(("ok   " if condition else "FAIL ") + name)
+    if not condition:
+        print("     " + str(detail)[:2000])
+        failures.append(name)
+
+
+class Controller:
+    """Plays the controller on the master side of a pseudo-terminal: answers
+    each request byte with the reply given for it, and records the requests.
+    With `chatter`, it sends a byte every 0.3 s after the first request, so
+    that the reply never falls silent."""
+
+    def __init__(self, replies, chatter=False):
+        self.master, self.slave = pty.openpty()
+        # The line as a serial port with nothing set: raw, no echo.
+        attributes = termios.tcgetattr(self.slave)
+        attributes[3] &= ~(termios.ECHO | termios.ICANON)
+        termios.tcsetattr(self.slave, termios.TCSANOW, attributes)
+        self.before = termios.tcgetattr(self.slave)
+        self.replies = dict(replies)
+        self.chatter = chatter
+        self.requests = b""
+        self.first_request = None
+        self.stop = False
+        if os.path.lexists(com1):
+            os.remove(com1)
+        os.symlink(os.ttyname(self.slave), com1)
+        self.thread = threading.Thread(target=self.play, daemon=True)
+        self.thread.start()
+
+    def play(self):
+        last_chatter = 0.0
+        while not self.stop:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
+            if ready:
+                try:
+                    data = os.read(self.master, 4096)
+                except OSError:
+                    return
+                for byte in data:
+                    if self.first_request is None:
+                        self.first_request = time.monotonic()
+                    self.requests += bytes([byte])
+                    reply = self.replies.get(byte)
+                    if reply:
+                        os.write(self.master, reply)
+            if self.chatter and self.first_request is not None and \
+                    time.monotonic() - last_chatter > 0.3:
+                os.write(self.master, b"x")
+                last_chatter = time.monotonic()
+
+    def finish(self):
+        self.stop = True
+        self.thread.join()
+        after = termios.tcgetattr(self.slave)
+        os.remove(com1)
+        os.close(self.master)
+        os.close(self.slave)
+        return after
+
+
+def run_redirected(controller, argument="1"):
+    """Runs the program with its screen and listing in pipes."""
+    result = subprocess.run([meldor, argument], stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=30, env=dict(os.environ, LC_ALL="C"))
+    ended = time.monotonic()
+    return result, ended, controller.finish()
+
+
+def same_line_settings(before, after):
+    # flags and speeds; the control characters mean nothing on a raw line
+    return before[:6] == after[:6]
+
+
+with open(os.path.join(examples, "DEMO.BIN"), "rb") as f:
+    demo_program = f.read()[4:]
+with open(os.path.join(examples, "DEMO.LST"), "rb") as f:
+    demo_listing = f.read()
+
+# A good upload: the listing equals the one of the same bytes from a file.
+controller = Controller({1: IDENTIFICATION,
+                         3: str(len(demo_program)).encode() + b"\r" + demo_program})
+result, _, after = run_redirected(controller)
+check("good upload: exit status 0", result.returncode == 0, result.returncode)
+check("good upload: requests 01 then 03", controller.requests == b"\x01\x03", controller.requests)
+check("good upload: transcript", result.stderr == BANNER + IDENTIFIED +
+      str(len(demo_program)).encode() + b" Byte erfolgreich empfangen.\r\n\r\nProgrammende.\r\n",
+      result.stderr)
+check("good upload: listing", result.stdout == demo_listing, result.stdout)
+check("good upload: line settings restored", same_line_settings(controller.before, after),
+      (controller.before, after))
+
+# Every byte value passes unchanged, flow-control characters included.
+every_byte = bytes([0x11, 0x13, 0x0D, 0x0A, 0x1A, 0x00, 0xFF, 0x7F, 0x1B, 0x03])
+controller = Controller({1: IDENTIFICATION, 3: b"10\r" + every_byte})
+result, _, _ = run_redirected(controller)
+check("control bytes: transcript", result.stderr == BANNER + IDENTIFIED +
+      b"10 Byte erfolgreich empfangen.\r\n\r\nProgrammende.\r\n", result.stderr)
+
+# No answer: the run ends somewhat more than 0.75 s after the request.
+controller = Controller({})
+result, ended, _ = run_redirected(controller)
+check("no answer: transcript", result.stderr == BANNER + ASKING + CONNECTING +
+      b" Antwortet nicht!\r\n", result.stderr)
+check("no answer: exit status 0", result.returncode == 0, result.returncode)
+waited = ended - (controller.first_request or ended)
+check("no answer: waited 0.75 s to 2 s", 0.75 < waited < 2.0, waited)
+
+# A program reply one byte short, and one with its count written 03.
+for name, reply in (("one byte short", b"3\r\x01\x02"), ("count 03", b"03\r\x01\x02\x03")):
+    controller = Controller({1: IDENTIFICATION, 3: reply})
+    result, _, _ = run_redirected(controller)
+    check("transmission error, " + name, result.stderr == BANNER + IDENTIFIED +
+          b" \x9abertragungsfehler!\r\n" and result.stdout == b"" and result.returncode == 0,
+          (result.returncode, result.stderr))
+
+
+def run_on_console(controller, keys):
+    """Runs the program on a console that wine keeps on a pseudo-terminal;
+    once the program waits for the reply, `keys` are typed one after the
+    other. Returns the exit status and all the console showed."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen([meldor, "1"], stdin=slave, stdout=slave, stderr=slave,
+                               env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
+                               start_new_session=True)
+    os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + 30
+    typed = False
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            shown += data
+        if not typed and "Ich verbinde".encode() in shown:
+            time.sleep(0.3)
+            for key in keys:
+                os.write(master, key)
+                time.sleep(0.4)
+            typed = True
+        if process.poll() is not None and not ready:
+            break
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = process.wait()
+    os.close(master)
+    return status, shown, controller.finish()
+
+
+# Esc while the reply goes on ends the run; another key before it does not.
+controller = Controller({1: b"C"}, chatter=True)
+status, shown, after = run_on_console(controller, [b"x", b"\x1b"])
+check("Esc on the console: **BREAK**", b"**BREAK**" in shown, shown)
+check("Esc on the console: exit status 0", status == 0, status)
+check("Esc on the console: the text shown in UTF-8",
+      "Inhalt der über COM1".encode() in shown, shown)
+check("Esc on the console: no Programmende.", b"Programmende" not in shown, shown)
+check("Esc on the console: line settings restored",
+      same_line_settings(controller.before, after), (controller.before, after))
+
+# Ctrl-C with the cursor hidden (a key was pressed): the cursor comes back.
+controller = Controller({1: b"C"}, chatter=True)
+status, shown, after = run_on_console(controller, [b"x", b"\x03"])
+check("Ctrl-C on the console: the run ends, not with 0", status != 0, status)
+check("Ctrl-C on the console: the cursor shown again",
+      shown.rfind(b"\x1b[?25h") > shown.rfind(b"\x1b[?25l") >= 0, shown)
+check("Ctrl-C on the console: line settings restored",
+      same_line_settings(controller.before, after), (controller.before, after))
+
+print("%d failed" % len(failures))
+sys.exit(1 if failures else 0)
