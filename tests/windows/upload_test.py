@@ -6,6 +6,7 @@ Ctrl-C on a console that wine keeps on a pseudo-terminal.
 
     upload_test.py MELDOR_WINE PORTS_DIR EXAMPLES_DIR
 """
+import fcntl
 import os
 import pty
 import select
@@ -99,8 +100,9 @@ def run_redirected(controller, argument="1"):
 
 
 def same_line_settings(before, after):
-    # flags and speeds; the control characters mean nothing on a raw line
-    return before[:6] == after[:6]
+    # The speeds: the program gives the port its old settings (DCB) back,
+    # but wine makes the terminal raw when it opens it and keeps that.
+    return before[4:6] == after[4:6]
 
 
 with open(os.path.join(examples, "DEMO.BIN"), "rb") as f:
@@ -151,9 +153,14 @@ def run_on_console(controller, keys):
     once the program waits for the reply, `keys` are typed one after the
     other. Returns the exit status and all the console showed."""
     master, slave = pty.openpty()
+
+    def own_terminal():  # Ctrl-C on it reaches the program as on a terminal
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
     process = subprocess.Popen([meldor, "1"], stdin=slave, stdout=slave, stderr=slave,
                                env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
-                               start_new_session=True)
+                               preexec_fn=own_terminal)
     os.close(slave)
     shown = b""
     deadline = time.monotonic() + 30
