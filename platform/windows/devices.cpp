@@ -152,10 +152,11 @@ namespace {
 
 class WindowsSerialPort final : public SerialPort {
  public:
-  explicit WindowsSerialPort(const std::wstring& port_name) : name_(wide_to_utf8(port_name)) {
-    // Share mode 0: the port is this program's alone while it is open.
-    handle_ = ::CreateFileW(serial_device_name(port_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  // Share mode 0: the port is this program's alone while it is open.
+  explicit WindowsSerialPort(const std::wstring& port_name)
+      : name_(wide_to_utf8(port_name)),
+        handle_(::CreateFileW(serial_device_name(port_name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              0, nullptr, OPEN_EXISTING, 0, nullptr)) {
     if (handle_ == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_ACCESS_DENIED) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/windows/text.hpp"
@@ -56,10 +57,9 @@ bool names_device(std::string_view name) {
   }
   static constexpr std::array<std::string_view, 6> plain = {"CON", "PRN",    "AUX",
                                                             "NUL", "CONIN$", "CONOUT$"};
-  for (const std::string_view device : plain) {
-    if (equal_ignoring_ascii_case(last, device)) {
-      return true;
-    }
+  if (std::any_of(plain.begin(), plain.end(),
+                  [&](std::string_view device) { return equal_ignoring_ascii_case(last, device); })) {
+    return true;
   }
   return last.size() == 4 && last[3] >= '1' && last[3] <= '9' &&
          (equal_ignoring_ascii_case(last.substr(0, 3), "COM") ||
