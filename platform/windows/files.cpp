@@ -57,8 +57,9 @@ bool names_device(std::string_view name) {
   }
   static constexpr std::array<std::string_view, 6> plain = {"CON", "PRN",    "AUX",
                                                             "NUL", "CONIN$", "CONOUT$"};
-  if (std::any_of(plain.begin(), plain.end(),
-                  [&](std::string_view device) { return equal_ignoring_ascii_case(last, device); })) {
+  if (std::any_of(plain.begin(), plain.end(), [&](std::string_view device) {
+        return equal_ignoring_ascii_case(last, device);
+      })) {
     return true;
   }
   return last.size() == 4 && last[3] >= '1' && last[3] <= '9' &&
