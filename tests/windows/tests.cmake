@@ -48,9 +48,11 @@ if(EXISTS ${MELDOR_CORPUS})
   set_tests_properties(e2e.real-dat-files PROPERTIES TIMEOUT 120)
 endif()
 
-# The upload against a controller played on a pseudo-terminal behind COM1,
-# and Esc on a console that wine keeps on a pseudo-terminal.
-add_test(NAME wine.upload
-         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/upload_test.py ${meldor_wine}
+# The upload against a controller played on a pseudo-terminal behind COM1;
+# Esc, Ctrl-C and a listing on a console that wine keeps on a
+# pseudo-terminal.
+add_test(NAME wine.console-and-upload
+         COMMAND Python3::Interpreter
+                 ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_and_upload_test.py ${meldor_wine}
                  ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
-set_tests_properties(wine.upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
+set_tests_properties(wine.console-and-upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)

@@ -2,13 +2,15 @@
 """The Windows program's upload under wine, against a controller played on a
 pseudo-terminal that the wine prefix has as COM1: the whole transcript and
 listing of a good upload, no answer, a transmission error, and Esc and
-Ctrl-C on a console that wine keeps on a pseudo-terminal.
+Ctrl-C on a console that wine keeps on a pseudo-terminal; and a listing on
+such a console, with the cursor moved to column 79 at its end.
 
-    upload_test.py MELDOR_WINE PORTS_DIR EXAMPLES_DIR
+    console_and_upload_test.py MELDOR_WINE PORTS_DIR EXAMPLES_DIR
 """
 import fcntl
 import os
 import pty
+import re
 import select
 import subprocess
 import sys
@@ -148,7 +150,7 @@ for name, reply in (("one byte short", b"3\r\x01\x02"), ("count 03", b"03\r\x01\
           (result.returncode, result.stderr))
 
 
-def run_on_console(controller, keys):
+def run_on_console(controller, keys, argument="1"):
     """Runs the program on a console that wine keeps on a pseudo-terminal;
     once the program waits for the reply, `keys` are typed one after the
     other. Returns the exit status and all the console showed."""
@@ -158,7 +160,7 @@ def run_on_console(controller, keys):
         os.setsid()
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen([meldor, "1"], stdin=slave, stdout=slave, stderr=slave,
+    process = subprocess.Popen([meldor, argument], stdin=slave, stdout=slave, stderr=slave,
                                env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
                                preexec_fn=own_terminal)
     os.close(slave)
@@ -189,7 +191,7 @@ def run_on_console(controller, keys):
         process.kill()
         status = process.wait()
     os.close(master)
-    return status, shown, controller.finish()
+    return status, shown, controller.finish() if controller else None
 
 
 # Esc while the reply goes on ends the run; another key before it does not.
@@ -211,6 +213,16 @@ check("Ctrl-C on the console: the cursor shown again",
       shown.rfind(b"\x1b[?25h") > shown.rfind(b"\x1b[?25l") >= 0, shown)
 check("Ctrl-C on the console: line settings restored",
       same_line_settings(controller.before, after), (controller.before, after))
+
+# A listing on the console: the texts as their characters, and at the end
+# the cursor on column 79 of the row below "Programmende." (wine's console
+# draws the move as 78 columns forward).
+status, shown, _ = run_on_console(None, [], os.path.join(examples, "DEMO.BIN"))
+check("listing on the console: exit status 0", status == 0, status)
+check("listing on the console: the lines", b"0085: ff          END\r\r\n" in shown, shown[-500:])
+check("listing on the console: the cursor to column 79 at the end",
+      re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*\x1b\[(78C|\d+;79H)$", shown),
+      shown[-200:])
 
 print("%d failed" % len(failures))
 sys.exit(1 if failures else 0)
