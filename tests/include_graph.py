@@ -45,8 +45,8 @@ FOLDERS = {
     "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),
     "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
     "tests/decoder": Folder(uses=("decoder",)),
-    "tests/windows": Folder(uses=("platform", "platform/windows"), libraries=("gtest/",),
-                            system="all"),
+    "tests/windows": Folder(uses=("driver", "platform", "platform/windows", "tests/support"),
+                            libraries=("gtest/",), system="all"),
     "bench": Folder(uses=PRODUCT + ("tests/support",), libraries=("benchmark/",)),
     "fuzz": Folder(uses=PRODUCT),
 }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "driver/run.hpp"
 #include "platform/windows/files.hpp"
 #include "platform/windows/text.hpp"
+#include "tests/support/fakes.hpp"
 
 namespace meldor {
 namespace {
@@ -26,7 +28,6 @@ class WindowsFiles : public ::testing::Test {
     fs::current_path(root_);
   }
   void TearDown() override {
-    ::SetEnvironmentVariableW(L"=C:", nullptr);
     fs::current_path(old_);
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
       ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -121,20 +122,65 @@ TEST_F(WindowsFiles, OpenAndLengthReportTheSystemsError) {
   }
 }
 
+// A drive that exists besides `current`, or 0 when there is none.
+char other_drive(char current) {
+  const DWORD drives = ::GetLogicalDrives();
+  for (char letter = 'C'; letter <= 'Z'; ++letter) {
+    if ((drives & (1U << static_cast<unsigned>(letter - 'A'))) != 0 && letter != current) {
+      return letter;
+    }
+  }
+  return 0;
+}
+
 TEST_F(WindowsFiles, EachDriveHasItsCurrentFolder) {
   // The current drive: the process's current folder.
-  const std::wstring current = root_.wstring();
-  ASSERT_GE(current.size(), 3U);
-  const char drive = static_cast<char>(current[0]);
-  EXPECT_EQ(files_.current_directory_of_drive(drive), wide_to_utf8(current.substr(3)));
-  const char lower = static_cast<char>(drive | 0x20);
-  EXPECT_EQ(files_.current_directory_of_drive(lower), wide_to_utf8(current.substr(3)));
-  // Another drive: the folder the system keeps for it, the root at first.
-  if (drive != 'C' && drive != 'c') {
-    EXPECT_EQ(files_.current_directory_of_drive('C'), "");
-    ::SetEnvironmentVariableW(L"=C:", L"C:\\windows\\system32\\");
-    EXPECT_EQ(files_.current_directory_of_drive('c'), "windows\\system32");
+  const std::wstring folder = root_.wstring();
+  ASSERT_GE(folder.size(), 3U);
+  const auto drive = static_cast<char>(folder[0] & ~0x20);
+  const std::string below_root = wide_to_utf8(folder.substr(3));
+  EXPECT_EQ(files_.current_directory_of_drive(drive), below_root);
+  EXPECT_EQ(files_.current_directory_of_drive(static_cast<char>(drive | 0x20)), below_root);
+  // Once another drive is the current one, the first keeps the folder the
+  // system holds for it ("=C:" in the environment), its root without one.
+  const char other = other_drive(drive);
+  if (other == 0) {
+    GTEST_SKIP() << "no drive besides " << drive << ":";
   }
+  const std::wstring other_root = {static_cast<wchar_t>(other), L':', L'\\'};
+  ASSERT_NE(::SetCurrentDirectoryW(other_root.c_str()), 0);
+  const std::wstring variable = {L'=', static_cast<wchar_t>(drive), L':'};
+  ::SetEnvironmentVariableW(variable.c_str(), nullptr);
+  EXPECT_EQ(files_.current_directory_of_drive(drive), "");
+  ::SetEnvironmentVariableW(variable.c_str(), (folder + L"\\").c_str());
+  EXPECT_EQ(files_.current_directory_of_drive(drive), below_root);
+  EXPECT_EQ(files_.current_directory_of_drive(other), "");
+  ::SetEnvironmentVariableW(variable.c_str(), nullptr);
+}
+
+TEST_F(WindowsFiles, ARunReadsTheFileInTheCurrentFolderOfTheDriveItNames) {
+  make_file("PROG.DAT", "CCTRL-BASIC\r\n1\r\n255 \r\n");
+  const std::wstring folder = root_.wstring();
+  const auto drive = static_cast<char>(folder[0] & ~0x20);
+  const char other = other_drive(drive);
+  if (other == 0) {
+    GTEST_SKIP() << "no drive besides " << drive << ":";
+  }
+  const std::wstring other_root = {static_cast<wchar_t>(other), L':', L'\\'};
+  ASSERT_NE(::SetCurrentDirectoryW(other_root.c_str()), 0);
+  const std::wstring variable = {L'=', static_cast<wchar_t>(drive), L':'};
+  ::SetEnvironmentVariableW(variable.c_str(), folder.c_str());
+  testing::FakeHost fake;
+  Host host{fake.screen,   fake.listing, files_,        fake.ports,
+            fake.keyboard, fake.clock,   NameStyle::dos};
+  const std::string argument = std::string{static_cast<char>(drive | 0x20), ':'} + "prog";
+  EXPECT_EQ(run_meldor(argument, host), 0);
+  const std::string full_name =
+      std::string{drive, ':', '\\'} + wide_to_utf8(folder.substr(3)) + "\\prog.DAT";
+  EXPECT_NE(fake.screen.text().find("Eingabedatei: \"" + full_name + "\"\n"), std::string::npos)
+      << fake.screen.text();
+  EXPECT_EQ(fake.listing.text(), "0004: ff          END\r\n\r\n");
+  ::SetEnvironmentVariableW(variable.c_str(), nullptr);
 }
 
 TEST_F(WindowsFiles, ADriveThatDoesNotExistIsAHostFailure) {
