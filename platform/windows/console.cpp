@@ -93,6 +93,18 @@ void WindowsListingOutput::write(std::string_view bytes) {
   }
 }
 
+void WindowsListingOutput::write_text(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 32);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  write(lines);
+}
+
 void WindowsListingOutput::flush() {
   if (failed_ || buffer_.empty()) {
     return;
@@ -111,6 +123,9 @@ void WindowsListingOutput::emit(std::string_view bytes) {
   const DWORD error = ::GetLastError();
   failed_ = true;
   buffer_.clear();
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+    throw ListingReaderGone(failure_text("Standardausgabe", error));
+  }
   throw HostFailure(failure_text("Standardausgabe", error));
 }
 

@@ -20,8 +20,11 @@ class WindowsListingOutput final : public ListingOutput {
   WindowsListingOutput(const WindowsListingOutput&) = delete;
   WindowsListingOutput& operator=(const WindowsListingOutput&) = delete;
   void write(std::string_view bytes) override;
+  // A text of the program: with CR LF line ends, as the screen's.
+  void write_text(std::string_view text) override;
   [[nodiscard]] bool is_console() const override { return console_; }
-  // Writes out what is buffered; HostFailure when standard output fails.
+  // Writes out what is buffered; HostFailure when standard output fails,
+  // ListingReaderGone when it is a pipe whose reader has gone.
   void flush();
 
  private:

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/port_names.hpp"
 #include "platform/windows/restore.hpp"
 #include "platform/windows/text.hpp"
 
@@ -16,9 +17,9 @@ namespace {
 constexpr int escape = 27;
 constexpr int other_key = 256;
 
-// A write that the line cannot take in this time (a port whose other end
-// holds it up) is a failure.
-constexpr DWORD write_deadline_ms = 2000;
+// A write returns after this at the latest with what the port took; the
+// upload gives up on a port that takes nothing for its own deadline.
+constexpr DWORD write_wait_ms = 50;
 
 KeyEvent key_event(const KEY_EVENT_RECORD& record) {
   return {record.bKeyDown != 0, record.wVirtualKeyCode,
@@ -130,15 +131,20 @@ void WindowsClock::pause(double seconds) {
 // --- serial ports ----------------------------------------------------------
 
 std::wstring serial_port_name(int number) {
-  const std::wstring variable = L"MELDOR_COM" + std::to_wstring(number);
-  std::wstring value(256, L'\0');
-  const DWORD length =
-      ::GetEnvironmentVariableW(variable.c_str(), value.data(), static_cast<DWORD>(value.size()));
-  if (length > 0 && length < value.size()) {
+  // The environment as the system keeps it (the C library's copy does not
+  // see later changes).
+  std::string value;
+  const auto lookup = [&value](const char* name) -> const char* {
+    value.assign(256, '\0');
+    const DWORD length =
+        ::GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 || length >= value.size()) {
+      return nullptr;
+    }
     value.resize(length);
-    return value;
-  }
-  return L"COM" + std::to_wstring(number);
+    return value.c_str();
+  };
+  return utf8_to_wide(port_device(number, "COM" + std::to_string(number), lookup));
 }
 
 std::wstring serial_device_name(const std::wstring& port_name) {
@@ -189,7 +195,7 @@ class WindowsSerialPort final : public SerialPort {
     // Reads return at once with what is waiting.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutConstant = write_deadline_ms;
+    timeouts.WriteTotalTimeoutConstant = write_wait_ms;
     saved_port.active = false;
     saved_port.handle = handle_;
     saved_port.line = saved_line_;
@@ -209,18 +215,20 @@ class WindowsSerialPort final : public SerialPort {
   WindowsSerialPort(const WindowsSerialPort&) = delete;
   WindowsSerialPort& operator=(const WindowsSerialPort&) = delete;
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD done = 0;
-      if (::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) ==
-          0) {
-        throw HostFailure(failure_text(name_, ::GetLastError()));
+  std::size_t write_some(std::string_view bytes) override {
+    DWORD done = 0;
+    if (!bytes.empty() &&
+        ::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) == 0) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_TIMEOUT) {
+        throw HostFailure(failure_text(name_, error));
       }
-      if (done == 0) {
-        throw HostFailure(failure_text(name_, ERROR_TIMEOUT));
-      }
-      bytes.remove_prefix(done);
     }
+    return done;
+  }
+
+  [[nodiscard]] HostFailure write_timed_out() const override {
+    return HostFailure(failure_text(name_, ERROR_TIMEOUT));
   }
 
   std::size_t bytes_waiting() override {

@@ -27,23 +27,27 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  WindowsInputFile(HANDLE handle, std::string path, std::uint64_t length)
+      : handle_(handle), path_(std::move(path)), length_(length) {}
   ~WindowsInputFile() override { ::CloseHandle(handle_); }
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
   std::size_t read(std::uint8_t* buffer, std::size_t size) override {
     DWORD got = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20U));
+    const auto piece = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20U));
     if (::ReadFile(handle_, buffer, piece, &got, nullptr) == 0) {
       throw HostFailure(failure_text(path_, ::GetLastError()));
     }
     return got;
   }
 
+  [[nodiscard]] std::uint64_t length() const override { return length_; }
+
  private:
   HANDLE handle_;
   std::string path_;
+  std::uint64_t length_;
 };
 
 }  // namespace
@@ -67,54 +71,48 @@ bool names_device(std::string_view name) {
           equal_ignoring_ascii_case(last.substr(0, 3), "LPT"));
 }
 
-std::optional<std::string> WindowsFileSystem::find_file(const std::string& full_name) {
+std::unique_ptr<InputFile> WindowsFileSystem::open_file(const std::string& full_name) {
   if (full_name.empty() || names_device(full_name)) {
-    return std::nullopt;
+    return nullptr;
   }
-  const std::wstring name = utf8_to_wide(full_name);
   // Without backup semantics a folder does not open; wildcard characters
-  // make the name invalid.
-  const HANDLE handle = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+  // make the name invalid. What opened is checked: a file on a disk.
+  const HANDLE handle = ::CreateFileW(utf8_to_wide(full_name).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    // A file that this user may not open still exists; the reader reports
-    // why it cannot be read.
     const DWORD error = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return full_name;
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_PATHNAME:
+      case ERROR_DIRECTORY:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+      case ERROR_FILENAME_EXCED_RANGE: return nullptr;
+      case ERROR_ACCESS_DENIED: {
+        // A folder of that name, or a file this user may not read.
+        const DWORD attributes = ::GetFileAttributesW(utf8_to_wide(full_name).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          return nullptr;
+        }
+        break;
+      }
+      default: break;
     }
-    return std::nullopt;
+    throw HostFailure(failure_text(full_name, error));
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool file = ::GetFileType(handle) == FILE_TYPE_DISK &&
-                    ::GetFileInformationByHandle(handle, &info) != 0 &&
-                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  ::CloseHandle(handle);
-  if (!file) {
-    return std::nullopt;
+  if (::GetFileType(handle) != FILE_TYPE_DISK || ::GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::CloseHandle(handle);
+    return nullptr;
   }
-  return full_name;
-}
-
-std::uint64_t WindowsFileSystem::file_length(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (::GetFileAttributesExW(utf8_to_wide(path).c_str(), GetFileExInfoStandard, &data) == 0) {
-    throw HostFailure(failure_text(path, ::GetLastError()));
-  }
-  return (std::uint64_t{data.nFileSizeHigh} << 32U) | data.nFileSizeLow;
-}
-
-std::unique_ptr<InputFile> WindowsFileSystem::open_file(const std::string& path) {
-  const HANDLE handle =
-      ::CreateFileW(utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    throw HostFailure(failure_text(path, ::GetLastError()));
-  }
-  return std::make_unique<WindowsInputFile>(handle, path);
+  const std::uint64_t length =
+      (std::uint64_t{info.nFileSizeHigh} << 32U) | std::uint64_t{info.nFileSizeLow};
+  return std::make_unique<WindowsInputFile>(handle, full_name, length);
 }
 
 std::string WindowsFileSystem::current_directory_of_drive(char drive) {

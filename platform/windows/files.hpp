@@ -15,11 +15,10 @@ bool names_device(std::string_view name);
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  // A file counts when the system opens it as a file on a disk: hidden and
-  // system files do, folders and devices never.
-  std::optional<std::string> find_file(const std::string& full_name) override;
-  std::uint64_t file_length(const std::string& path) override;
-  std::unique_ptr<InputFile> open_file(const std::string& path) override;
+  // Opens the file as the system finds it (case does not count, a final
+  // dot names the file without extension); it counts when what opened is a
+  // file on a disk: hidden and system files do, folders and devices never.
+  std::unique_ptr<InputFile> open_file(const std::string& full_name) override;
   // The drive's current folder, as the system keeps one for every drive; a
   // drive that does not exist is a HostFailure.
   std::string current_directory_of_drive(char drive) override;

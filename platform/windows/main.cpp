@@ -11,6 +11,10 @@ int main() {
         meldor::argument_text(meldor::WindowsHost::command_line_tail()), windows.host());
     windows.finish();
     return status;
+  } catch (const meldor::ListingReaderGone&) {
+    // Nobody reads the listing any more (a pipe into a program that has
+    // stopped reading): the run ends without a message, not successfully.
+    return 1;
   } catch (const meldor::HostFailure& failure) {
     windows.report_failure(failure.what());
     return 1;

@@ -38,6 +38,9 @@ class WindowsFiles : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  // Whether the name opens as a file.
+  bool found(const std::string& name) { return files_.open_file(name) != nullptr; }
+
   fs::path root_;
   fs::path old_;
   WindowsFileSystem files_;
@@ -61,39 +64,39 @@ TEST_F(WindowsFiles, FilesHiddenAndSystemFilesCountFoldersAndDevicesDoNot) {
   ::SetFileAttributesW(L"HIDDEN.DAT", FILE_ATTRIBUTE_HIDDEN);
   ::SetFileAttributesW(L"SYSTEM.DAT", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
   fs::create_directories("FOLDER.DAT");
-  EXPECT_EQ(files_.find_file("PROG.DAT"), "PROG.DAT");
-  EXPECT_EQ(files_.find_file("prog.dat"), "prog.dat");  // as written; the system ignores case
-  EXPECT_EQ(files_.find_file("HIDDEN.DAT"), "HIDDEN.DAT");
-  EXPECT_EQ(files_.find_file("SYSTEM.DAT"), "SYSTEM.DAT");
-  EXPECT_EQ(files_.find_file("FOLDER.DAT"), std::nullopt);
-  EXPECT_EQ(files_.find_file("MISSING.DAT"), std::nullopt);
-  EXPECT_EQ(files_.find_file("NUL.DAT"), std::nullopt);
-  EXPECT_EQ(files_.find_file("COM1.DAT"), std::nullopt);
-  EXPECT_EQ(files_.find_file("CON"), std::nullopt);
-  EXPECT_EQ(files_.find_file(""), std::nullopt);
+  EXPECT_TRUE(found("PROG.DAT"));
+  EXPECT_TRUE(found("prog.dat"));  // the system ignores case
+  EXPECT_TRUE(found("HIDDEN.DAT"));
+  EXPECT_TRUE(found("SYSTEM.DAT"));
+  EXPECT_FALSE(found("FOLDER.DAT"));
+  EXPECT_FALSE(found("MISSING.DAT"));
+  EXPECT_FALSE(found("MISSING\\PROG.DAT"));
+  EXPECT_FALSE(found("NUL.DAT"));
+  EXPECT_FALSE(found("COM1.DAT"));
+  EXPECT_FALSE(found("CON"));
+  EXPECT_FALSE(found(""));
 }
 
 TEST_F(WindowsFiles, WildcardsMatchNothing) {
   make_file("PROG.DAT");
-  EXPECT_EQ(files_.find_file("*.DAT"), std::nullopt);
-  EXPECT_EQ(files_.find_file("PRO?.DAT"), std::nullopt);
+  EXPECT_FALSE(found("*.DAT"));
+  EXPECT_FALSE(found("PRO?.DAT"));
 }
 
 TEST_F(WindowsFiles, LoneDotNamesTheFileWithoutExtension) {
   make_file("PROG");
-  EXPECT_EQ(files_.find_file("PROG."), "PROG.");
-  EXPECT_EQ(files_.find_file("PROG.DAT"), std::nullopt);
+  EXPECT_TRUE(found("PROG."));
+  EXPECT_FALSE(found("PROG.DAT"));
 }
 
 TEST_F(WindowsFiles, NamesWithDriveFoldersAndSlashes) {
   fs::create_directories("WORK");
   make_file("WORK\\PROG.DAT", "12345");
-  const std::string drive_path = wide_to_utf8((root_ / "WORK" / "PROG.DAT").wstring());
-  EXPECT_EQ(files_.find_file(drive_path), drive_path);
-  EXPECT_EQ(files_.find_file("WORK\\PROG.DAT"), "WORK\\PROG.DAT");
-  EXPECT_EQ(files_.find_file(".\\WORK\\..\\WORK\\PROG.DAT"), ".\\WORK\\..\\WORK\\PROG.DAT");
-  EXPECT_EQ(files_.file_length("WORK\\PROG.DAT"), 5U);
+  EXPECT_TRUE(found(wide_to_utf8((root_ / "WORK" / "PROG.DAT").wstring())));
+  EXPECT_TRUE(found(".\\WORK\\..\\WORK\\PROG.DAT"));
   const auto file = files_.open_file("WORK\\PROG.DAT");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->length(), 5U);
   std::uint8_t buffer[16];
   EXPECT_EQ(file->read(buffer, sizeof buffer), 5U);
   EXPECT_EQ(file->read(buffer, sizeof buffer), 0U);
@@ -102,24 +105,25 @@ TEST_F(WindowsFiles, NamesWithDriveFoldersAndSlashes) {
 TEST_F(WindowsFiles, NonAsciiNamesReachTheSystemAsTheyWereTyped) {
   ::CloseHandle(::CreateFileW(L"Pr\u00FCfung.DAT", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  EXPECT_EQ(files_.find_file("Pr\xC3\xBC"
-                             "fung.DAT"),
-            "Pr\xC3\xBC"
-            "fung.DAT");
+  EXPECT_TRUE(
+      found("Pr\xC3\xBC"
+            "fung.DAT"));
 }
 
-TEST_F(WindowsFiles, OpenAndLengthReportTheSystemsError) {
-  for (const auto& action : {+[](WindowsFileSystem& f) { f.open_file("MISSING.DAT"); },
-                             +[](WindowsFileSystem& f) { f.file_length("MISSING.DAT"); }}) {
-    try {
-      action(files_);
-      FAIL() << "no failure";
-    } catch (const HostFailure& failure) {
-      const std::string text = failure.what();
-      EXPECT_EQ(text.rfind("MISSING.DAT: ", 0), 0U) << text;
-      EXPECT_GT(text.size(), std::string("MISSING.DAT: ").size()) << text;
-    }
+TEST_F(WindowsFiles, AFileThatCannotBeOpenedIsAHostFailureNamingIt) {
+  // Held by another program that shares it with nobody.
+  const HANDLE held = ::CreateFileW(L"HELD.DAT", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  try {
+    files_.open_file("HELD.DAT");
+    ADD_FAILURE() << "a file held without sharing opened";
+  } catch (const HostFailure& failure) {
+    const std::string text = failure.what();
+    EXPECT_EQ(text.rfind("HELD.DAT: ", 0), 0U) << text;
+    EXPECT_GT(text.size(), std::string("HELD.DAT: ").size()) << text;
   }
+  ::CloseHandle(held);
 }
 
 // A drive that exists besides `current`, or 0 when there is none.

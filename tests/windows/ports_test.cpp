@@ -7,12 +7,12 @@
 namespace meldor {
 namespace {
 
-class PortNames : public ::testing::Test {
+class WindowsPortNames : public ::testing::Test {
  protected:
   void TearDown() override { ::SetEnvironmentVariableW(L"MELDOR_COM2", nullptr); }
 };
 
-TEST_F(PortNames, ComNIsTheSystemsPortUnlessTheEnvironmentNamesAnother) {
+TEST_F(WindowsPortNames, ComNIsTheSystemsPortUnlessTheEnvironmentNamesAnother) {
   ::SetEnvironmentVariableW(L"MELDOR_COM2", nullptr);
   EXPECT_EQ(serial_port_name(1), L"COM1");
   EXPECT_EQ(serial_port_name(2), L"COM2");
@@ -24,13 +24,13 @@ TEST_F(PortNames, ComNIsTheSystemsPortUnlessTheEnvironmentNamesAnother) {
   EXPECT_EQ(serial_port_name(2), L"COM2");
 }
 
-TEST_F(PortNames, DeviceNamesReachPortsAboveCom9) {
+TEST_F(WindowsPortNames, DeviceNamesReachPortsAboveCom9) {
   EXPECT_EQ(serial_device_name(L"COM1"), L"\\\\.\\COM1");
   EXPECT_EQ(serial_device_name(L"COM12"), L"\\\\.\\COM12");
   EXPECT_EQ(serial_device_name(L"\\\\.\\COM3"), L"\\\\.\\COM3");
 }
 
-TEST_F(PortNames, APortThatIsNotThereIsAHostFailureNamingIt) {
+TEST_F(WindowsPortNames, APortThatIsNotThereIsAHostFailureNamingIt) {
   ::SetEnvironmentVariableW(L"MELDOR_COM2", L"COM87");
   WindowsSerialPorts ports;
   try {
