@@ -142,6 +142,7 @@ std::wstring serial_port_name(int number) {
       return nullptr;
     }
     value.resize(length);
+    // cppcheck-suppress stlcstrReturn ; the lookup returns a C string
     return value.c_str();
   };
   return utf8_to_wide(port_device(number, "COM" + std::to_string(number), lookup));
