@@ -39,6 +39,7 @@ SavedPort saved_port;
 
 void restore_saved_port() {
   if (saved_port.active.exchange(false)) {
+    ::PurgeComm(saved_port.handle, PURGE_RXABORT | PURGE_RXCLEAR);
     ::SetCommState(saved_port.handle, &saved_port.line);
     ::SetCommTimeouts(saved_port.handle, &saved_port.timeouts);
   }
@@ -265,6 +266,8 @@ class WindowsSerialPort final : public SerialPort {
     if (restore_) {
       saved_port.active = false;
       forget_restorer(RestoreSlot::serial_port);
+      // Unread bytes go first: settings that echo would send them back.
+      ::PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR);
       ::SetCommState(handle_, &saved_line_);
       ::SetCommTimeouts(handle_, &saved_timeouts_);
     }
