@@ -19,6 +19,13 @@ target_link_libraries(meldor_tests
 gtest_discover_tests(meldor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 60)
 
+# The decoder's cases as data, as in the POSIX build.
+add_executable(meldor_decode_cases decoder/decode_cases.cpp)
+target_link_libraries(meldor_decode_cases PRIVATE meldor_decoder meldor_warnings)
+add_test(NAME decoder.cases
+         COMMAND meldor_decode_cases ${CMAKE_CURRENT_SOURCE_DIR}/decoder/whole_instructions.txt
+                 ${CMAKE_CURRENT_SOURCE_DIR}/decoder/cut_off_instructions.txt)
+
 # The program as one command for the scripts: wine and meldor.exe.
 set(meldor_wine ${CMAKE_BINARY_DIR}/meldor-wine)
 file(GENERATE OUTPUT ${meldor_wine}
