@@ -12,8 +12,6 @@ namespace meldor {
 
 namespace {
 
-constexpr std::size_t listing_buffer_size = std::size_t{64} * 1024;
-
 // Writes all of `bytes` to `handle`; false with the last error set on
 // failure.
 bool write_all(HANDLE handle, std::string_view bytes) {
@@ -66,31 +64,23 @@ bool is_console(void* handle) {
 }
 
 WindowsListingOutput::WindowsListingOutput()
-    : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)), console_(meldor::is_console(handle_)) {
-  buffer_.reserve(listing_buffer_size);
-}
+    : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)), console_(meldor::is_console(handle_)) {}
 
-WindowsListingOutput::~WindowsListingOutput() {
-  // The normal ends flush explicitly and report failures; this only saves
-  // what an unexpected end left behind.
-  if (!failed_ && !buffer_.empty()) {
-    if (console_) {
-      write_console(handle_, cp437_to_wide(buffer_));
-    } else {
-      write_all(handle_, buffer_);
-    }
-  }
-}
-
+// The listing hands over whole batches of lines, so each piece goes out at
+// once: there is nothing to keep back and nothing to flush before the screen.
 void WindowsListingOutput::write(std::string_view bytes) {
-  if (buffer_.empty() && bytes.size() >= listing_buffer_size / 2) {
-    emit(bytes);  // a large piece goes out at once
+  if (failed_ || bytes.empty()) {
     return;
   }
-  buffer_ += bytes;
-  if (buffer_.size() >= listing_buffer_size) {
-    flush();
+  if (console_ ? write_console(handle_, cp437_to_wide(bytes)) : write_all(handle_, bytes)) {
+    return;
   }
+  const DWORD error = ::GetLastError();
+  failed_ = true;
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+    throw ListingReaderGone(failure_text("Standardausgabe", error));
+  }
+  throw HostFailure(failure_text("Standardausgabe", error));
 }
 
 void WindowsListingOutput::write_text(std::string_view text) {
@@ -105,34 +95,8 @@ void WindowsListingOutput::write_text(std::string_view text) {
   write(lines);
 }
 
-void WindowsListingOutput::flush() {
-  if (failed_ || buffer_.empty()) {
-    return;
-  }
-  emit(buffer_);
-  buffer_.clear();
-}
-
-void WindowsListingOutput::emit(std::string_view bytes) {
-  if (failed_) {
-    return;
-  }
-  if (console_ ? write_console(handle_, cp437_to_wide(bytes)) : write_all(handle_, bytes)) {
-    return;
-  }
-  const DWORD error = ::GetLastError();
-  failed_ = true;
-  buffer_.clear();
-  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
-    throw ListingReaderGone(failure_text("Standardausgabe", error));
-  }
-  throw HostFailure(failure_text("Standardausgabe", error));
-}
-
-WindowsScreen::WindowsScreen(WindowsListingOutput& listing)
-    : listing_(listing),
-      handle_(::GetStdHandle(STD_ERROR_HANDLE)),
-      console_(meldor::is_console(handle_)) {}
+WindowsScreen::WindowsScreen()
+    : handle_(::GetStdHandle(STD_ERROR_HANDLE)), console_(meldor::is_console(handle_)) {}
 
 WindowsScreen::~WindowsScreen() { restore_cursor(); }
 
@@ -140,7 +104,6 @@ void WindowsScreen::emit(std::string_view text, bool host_text) {
   if (text.empty()) {
     return;
   }
-  listing_.flush();
   std::string bytes;
   bytes.reserve(text.size() + 8);
   for (const char c : text) {
@@ -174,7 +137,6 @@ void WindowsScreen::set_cursor_visible(bool visible) {
   if (!console_ || ::GetConsoleCursorInfo(handle_, &cursor) == 0) {
     return;
   }
-  listing_.flush();
   cursor.bVisible = visible ? TRUE : FALSE;
   if (visible) {
     forget_restorer(RestoreSlot::cursor);
@@ -192,7 +154,6 @@ void WindowsScreen::move_cursor_to_column(int column) {
   if (!console_ || ::GetConsoleScreenBufferInfo(handle_, &info) == 0) {
     return;
   }
-  listing_.flush();
   const SHORT last = static_cast<SHORT>(info.dwSize.X - 1);
   const SHORT x = static_cast<SHORT>(column - 1);
   ::SetConsoleCursorPosition(handle_, COORD{x < last ? x : last, info.dwCursorPosition.Y});

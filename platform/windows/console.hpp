@@ -11,37 +11,30 @@ namespace meldor {
 // are not.
 bool is_console(void* handle);
 
-// Standard output, buffered; into files and pipes byte for byte, on a
+// Standard output, unbuffered; into files and pipes byte for byte, on a
 // console as the code page 437 characters the bytes stand for.
 class WindowsListingOutput final : public ListingOutput {
  public:
   WindowsListingOutput();
-  ~WindowsListingOutput() override;
   WindowsListingOutput(const WindowsListingOutput&) = delete;
   WindowsListingOutput& operator=(const WindowsListingOutput&) = delete;
   void write(std::string_view bytes) override;
   // A text of the program: with CR LF line ends, as the screen's.
   void write_text(std::string_view text) override;
   [[nodiscard]] bool is_console() const override { return console_; }
-  // Writes out what is buffered; HostFailure when standard output fails,
-  // ListingReaderGone when it is a pipe whose reader has gone.
-  void flush();
 
  private:
-  void emit(std::string_view bytes);
-
   void* handle_;
   bool console_;
   bool failed_ = false;
-  std::string buffer_;
 };
 
-// Standard error, unbuffered, with CR LF line ends; the listing is flushed
-// before each text, so the two channels interleave as written. On a console
+// Standard error, unbuffered like the listing, so the two channels
+// interleave as written, with CR LF line ends. On a console
 // the texts go out as wide characters and the cursor is the console's.
 class WindowsScreen final : public Screen {
  public:
-  explicit WindowsScreen(WindowsListingOutput& listing);
+  WindowsScreen();
   ~WindowsScreen() override;
   WindowsScreen(const WindowsScreen&) = delete;
   WindowsScreen& operator=(const WindowsScreen&) = delete;
@@ -59,7 +52,6 @@ class WindowsScreen final : public Screen {
  private:
   void emit(std::string_view text, bool host_text);
 
-  WindowsListingOutput& listing_;
   void* handle_;
   bool console_;
   bool cursor_hidden_ = false;

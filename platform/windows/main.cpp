@@ -7,10 +7,8 @@
 int main() {
   meldor::WindowsHost windows;
   try {
-    const int status = meldor::run_meldor(
-        meldor::argument_text(meldor::WindowsHost::command_line_tail()), windows.host());
-    windows.finish();
-    return status;
+    return meldor::run_meldor(meldor::argument_text(meldor::WindowsHost::command_line_tail()),
+                              windows.host());
   } catch (const meldor::ListingReaderGone&) {
     // Nobody reads the listing any more (a pipe into a program that has
     // stopped reading): the run ends without a message, not successfully.

@@ -8,8 +8,7 @@
 namespace meldor {
 
 WindowsHost::WindowsHost()
-    : screen_(listing_), host_{screen_,   listing_, files_,        ports_,
-                               keyboard_, clock_,   NameStyle::dos} {
+    : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::dos} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
 }
@@ -18,18 +17,11 @@ std::string WindowsHost::command_line_tail() {
   return wide_to_utf8(meldor::command_line_tail(::GetCommandLineW()));
 }
 
-void WindowsHost::finish() { listing_.flush(); }
-
 void WindowsHost::report_failure(std::string_view text) {
   std::string line = screen_.at_line_start() ? "" : "\n";
   line += "meldor: ";
   line += text;
   line += '\n';
-  try {
-    listing_.flush();  // what was listed before the failure comes first
-  } catch (const HostFailure&) {
-    // standard output itself has failed; the message below says so
-  }
   screen_.print_host_text(line);
 }
 

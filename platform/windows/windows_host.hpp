@@ -20,8 +20,6 @@ class WindowsHost {
   Host& host() { return host_; }
   // The command-line tail, as UTF-8.
   static std::string command_line_tail();
-  // Writes out the rest of the listing; HostFailure when that fails.
-  void finish();
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
 

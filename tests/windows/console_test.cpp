@@ -69,7 +69,7 @@ TEST_F(RedirectedChannels, FilesAreNoConsoleAndNeitherIsTheNullDevice) {
 TEST_F(RedirectedChannels, ScreenHasCrLfBytesUnchangedAndChannelsInterleaveAsWritten) {
   {
     WindowsListingOutput listing;
-    WindowsScreen screen(listing);
+    WindowsScreen screen;
     screen.print("Gew\x84hrleistung\n\n");
     listing.write("0004: 00 END\r\n\r\n");
     screen.print_host_text(
@@ -80,7 +80,6 @@ TEST_F(RedirectedChannels, ScreenHasCrLfBytesUnchangedAndChannelsInterleaveAsWri
     screen.set_cursor_visible(false);  // no console: nothing happens
     screen.move_cursor_to_column(79);
     screen.print("Programmende.\n");
-    listing.flush();
   }
   close();
   EXPECT_EQ(contents(err_path_),
@@ -96,9 +95,8 @@ TEST_F(RedirectedChannels, AListingThatCannotBeWrittenIsAHostFailure) {
   ::SetStdHandle(STD_OUTPUT_HANDLE, read_only);
   {
     WindowsListingOutput listing;
-    listing.write("0004: 00 END\r\n");
     try {
-      listing.flush();
+      listing.write("0004: 00 END\r\n");
       FAIL() << "a write to a file open for reading went through";
     } catch (const HostFailure& failure) {
       EXPECT_EQ(std::string(failure.what()).rfind("Standardausgabe: ", 0), 0U) << failure.what();
