@@ -55,14 +55,22 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     };
     FieldSplitter fields;
     lines.read_line([&](std::string_view piece) {
+      // Counted over the whole piece without a branch per character, which
+      // the compiler turns into vector instructions; an unknown character
+      // ends the reading all the same, at the end of its piece.
+      std::size_t piece_blanks = 0;
+      unsigned unknown_in_piece = 0;
       for (const char c : piece) {
-        if (c == ' ') {
-          ++blanks;
-        } else if (c < '0' || c > '9') {
-          unknown_character = true;
-          return false;
-        }
+        const auto byte = static_cast<unsigned char>(c);
+        const unsigned blank = byte == ' ' ? 1U : 0U;
+        piece_blanks += blank;
+        unknown_in_piece |= (static_cast<unsigned char>(byte - '0') > 9 ? 1U : 0U) & (blank ^ 1U);
       }
+      if (unknown_in_piece != 0) {
+        unknown_character = true;
+        return false;
+      }
+      blanks += piece_blanks;
       fields.feed(piece, keep);
       return true;
     });

@@ -79,6 +79,11 @@ class FieldSplitter {
   // here; the first other character hands it to the scanner.
   static constexpr int plain_digit_limit = 9;
   void leave_plain_digits();
+  // Yields the fields of plain digits from `at` on, each with one blank and
+  // a further non-blank character behind it; returns where the first other
+  // field begins (`at` when none was taken).
+  template <typename OnField>
+  const char* take_plain_fields(const char* at, const char* end, OnField& on_field);
   [[nodiscard]] std::optional<std::int16_t> field_value_now() const {
     // Nine digits at most: never negative, and only too large for 16 bits.
     if (plain_) {
@@ -111,26 +116,12 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   while (at < end && !stopped_) {
-    // The common case, taken in one step: with nothing pending, a field of
-    // plain digits that one blank and a further field follow.
+    // The common case, taken in a loop of its own: with nothing pending,
+    // fields of plain digits that one blank and a further field follow.
     if (blank_run_ == 0 && plain_ && plain_digits_ == 0) {
-      const char* digits_end = at;
-      std::int64_t value = 0;
-      while (digits_end < end && digits_end - at < plain_digit_limit) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*digits_end) - '0');
-        if (digit > 9) {
-          break;
-        }
-        value = value * 10 + digit;
-        ++digits_end;
-      }
-      if (digits_end > at && end - digits_end >= 2 && digits_end[0] == ' ' &&
-          digits_end[1] != ' ') {
-        seen_field_ = true;
-        stopped_ =
-            !on_field(value <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(value))
-                                     : std::nullopt);
-        at = digits_end + 1;
+      const char* const taken = take_plain_fields(at, end, on_field);
+      if (taken != at) {
+        at = taken;
         continue;
       }
     }
@@ -191,6 +182,35 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
     }
   }
   return !stopped_;
+}
+
+template <typename OnField>
+const char* FieldSplitter::take_plain_fields(const char* at, const char* const end,
+                                             OnField& on_field) {
+  while (end - at >= 3) {  // a digit, the blank and the next field's first character
+    const char* const digits_limit = end - at > plain_digit_limit ? at + plain_digit_limit : end;
+    const char* digits_end = at;
+    std::uint32_t value = 0;  // nine digits fit
+    while (digits_end < digits_limit) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*digits_end) - '0');
+      if (digit > 9) {
+        break;
+      }
+      value = value * 10 + digit;
+      ++digits_end;
+    }
+    if (digits_end == at || end - digits_end < 2 || digits_end[0] != ' ' || digits_end[1] == ' ') {
+      break;
+    }
+    seen_field_ = true;
+    at = digits_end + 1;
+    if (!on_field(value <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(value))
+                                 : std::nullopt)) {
+      stopped_ = true;
+      break;
+    }
+  }
+  return at;
 }
 
 template <typename OnField>
