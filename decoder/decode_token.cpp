@@ -102,11 +102,40 @@ constexpr bool sub_code_rows_count_from_one() {
   return true;
 }
 
+// Only a template without markers shows a routine's end: one with markers
+// never shows exactly one of those texts (no template begins with a marker,
+// and its first fixed piece is not the beginning of one of them).
+constexpr bool shows_a_routine_end_only_without_markers(std::string_view text) {
+  const std::size_t mark = text.find('%');
+  if (mark == std::string_view::npos) {
+    return true;
+  }
+  return std::none_of(routine_ends.begin(), routine_ends.end(), [&](std::string_view end) {
+    return mark == 0 || end.starts_with(text.substr(0, mark));
+  });
+}
+
+constexpr bool routine_ends_told_by_their_forms() {
+  return std::all_of(tokens_0_to_39.begin(), tokens_0_to_39.end(),
+                     [](const TokenRow& row) {
+                       return shows_a_routine_end_only_without_markers(row.text);
+                     }) &&
+         std::all_of(tokens_40_to_255.begin(), tokens_40_to_255.end(),
+                     [](const TokenRow& row) {
+                       return shows_a_routine_end_only_without_markers(row.text);
+                     }) &&
+         std::all_of(sub_codes.begin(), sub_codes.end(), [](const SubCodeRow& row) {
+           return shows_a_routine_end_only_without_markers(row.text);
+         });
+}
+
 static_assert(token_rows_in_order_each_once(), "token rows: each value once, in increasing order");
 static_assert(token_rows_cover_the_values_with_a_row(),
               "token rows: exactly the values 0 to 85, 88, 89 and 255");
 static_assert(templates_match_layouts(), "a template's markers do not match its layout");
 static_assert(sub_code_rows_count_from_one(), "sub-code rows: 1, 2, 3 ... of each token, in order");
+static_assert(routine_ends_told_by_their_forms(),
+              "a template with markers could show the text of a routine's end");
 
 // The table indexed by token value.
 struct TokenEntry {

@@ -23,6 +23,8 @@ struct Instruction {
   std::span<const std::uint8_t> text;
 
   [[nodiscard]] Position length() const { return end - start; }
+  // Whether the code of a routine ends with this instruction.
+  [[nodiscard]] bool ends_routine() const { return form->ends_routine; }
 };
 
 // The instruction whose token byte is at `start`, which lies in the image.

@@ -147,7 +147,15 @@ struct Form {
   std::array<Step, 3> steps{};
   std::size_t count = 0;
   Layout layout{};
+  bool ends_routine = false;  // END, RETURN or RETURN INTERRUPT
 };
+
+// The texts of the instructions after which a routine's code ends.
+constexpr std::array<std::string_view, 3> routine_ends = {"END", "RETURN", "RETURN INTERRUPT"};
+
+constexpr bool is_routine_end(std::string_view text) {
+  return text == routine_ends[0] || text == routine_ends[1] || text == routine_ends[2];
+}
 
 constexpr Form compile_form(std::string_view text, const Layout& layout) {
   Form form;
@@ -156,6 +164,7 @@ constexpr Form compile_form(std::string_view text, const Layout& layout) {
   for (;;) {
     const std::size_t mark = text.find('%', start);
     if (mark == std::string_view::npos) {
+      form.ends_routine = form.count == 0 && is_routine_end(text);
       form.steps.at(form.count++) = {Piece(text.substr(start)), Marker::none};
       return form;
     }

@@ -1,5 +1,7 @@
 #include "driver/listing.hpp"
 
+#include <cstring>
+
 #include "decoder/decode_token.hpp"
 #include "driver/text_buffer.hpp"
 
@@ -13,10 +15,6 @@ constexpr std::size_t batch_size = std::size_t{64} * 1024;
 // The 18 characters in front of the mnemonic and two line ends.
 constexpr std::size_t line_frame = 18 + 4;
 
-bool ends_a_routine(std::string_view mnemonic) {
-  return mnemonic == "END" || mnemonic == "RETURN" || mnemonic == "RETURN INTERRUPT";
-}
-
 // The 18 characters in front of the mnemonic: the address, ": ", and four
 // byte slots of two characters and a blank each. A slot shows a byte of the
 // instruction (00 beyond the end of the image), or blanks past its end; the
@@ -24,16 +22,19 @@ bool ends_a_routine(std::string_view mnemonic) {
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start));
-  at = put_text(at, ": ");
+  std::memcpy(at, ": ", 2);
+  at += 2;
   const Position length = instruction.length();
   for (Position slot = 0; slot < 4; ++slot) {
     const Position offset = instruction.start + slot;
     if (slot == 3 && length > 4) {
-      at = put_text(at, "..");
+      std::memcpy(at, "..", 2);
+      at += 2;
     } else if (slot < length) {
       at = put_hex_byte(at, offset < image.size() ? image[offset] : 0);
     } else {
-      at = put_text(at, "  ");
+      std::memcpy(at, "  ", 2);
+      at += 2;
     }
     *at++ = ' ';
   }
@@ -51,8 +52,8 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
     char* const line = batch.reserve(line_frame + text_room(instruction));
     char* const text = put_address_and_bytes(line, image, instruction);
     char* const text_end = put_instruction_text(text, instruction);
-    separator = ends_a_routine({text, static_cast<std::size_t>(text_end - text)});
-    put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
+    separator = instruction.ends_routine();
+    std::memcpy(text_end, "\r\n\r\n", 4);  // the second line end is the separator line
     batch.commit(static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2));
     pos = instruction.end;
     if (batch.size() >= batch_size) {

@@ -11,7 +11,8 @@ namespace meldor {
 
 class TextBuffer {
  public:
-  explicit TextBuffer(std::size_t capacity) { grow(capacity); }
+  // Room for `capacity` characters at first.
+  explicit TextBuffer(std::size_t capacity) : storage_(new char[capacity]), capacity_(capacity) {}
 
   // Room for at least `count` more characters behind the text, to be written
   // there and then taken into the text with commit().
