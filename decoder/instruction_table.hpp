@@ -115,13 +115,15 @@ constexpr bool marker_fits(Marker marker, Field field) {
 }
 
 // A short fixed text in a padded array, written by one copy of fixed size.
+// Kept small, so that the table of the forms of all tokens stays small too
+// (about 22 KiB; a run touches a part of it, each entry once from memory).
 struct Piece {
-  static constexpr std::size_t capacity = 32;
+  static constexpr std::size_t capacity = 24;
   std::array<char, capacity> bytes{};
-  std::size_t size = 0;
+  std::uint8_t size = 0;
 
   constexpr Piece() = default;
-  constexpr explicit Piece(std::string_view text) : size(text.size()) {
+  constexpr explicit Piece(std::string_view text) : size(static_cast<std::uint8_t>(text.size())) {
     if (text.size() > capacity) {
       throw "a fixed piece of a template is too long";  // stops the compilation
     }
@@ -145,7 +147,7 @@ struct Form {
     Marker marker = Marker::none;
   };
   std::array<Step, 3> steps{};
-  std::size_t count = 0;
+  std::uint8_t count = 0;
   Layout layout{};
   bool ends_routine = false;  // END, RETURN or RETURN INTERRUPT
 };
