@@ -153,6 +153,7 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
       if (stopped_) {
         break;
       }
+      continue;  // the next field may be one for the loop of plain fields
     }
     seen_field_ = true;
     if (plain_) {
