@@ -33,8 +33,10 @@ class LineStream {
   bool fill();  // false at the end of the file
 
   InputFile& file_;
-  // Read only between begin_ and end_, so never cleared.
-  std::array<std::uint8_t, std::size_t{64} * 1024> buffer_;
+  // Read only between begin_ and end_, so never cleared. Small, so that a
+  // run touches few pages of it: a larger one costs more in page faults
+  // than its fewer reads save (docs/PERFORMANCE.md).
+  std::array<std::uint8_t, std::size_t{16} * 1024> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;          // the file gave no more bytes
