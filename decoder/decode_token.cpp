@@ -216,12 +216,6 @@ Instruction decode_instruction(ImageView image, Position start) {
   return instruction;
 }
 
-std::size_t text_room(const Instruction& instruction) {
-  constexpr std::size_t longest_operand = 20;  // a decimal number
-  return instruction.form->count * (Piece::capacity + longest_operand) +
-         inline_text_room(instruction.text.size());
-}
-
 char* put_instruction_text(char* at, const Instruction& instruction) {
   const Form& form = *instruction.form;
   std::size_t value = 0;

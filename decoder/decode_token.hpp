@@ -32,7 +32,11 @@ struct Instruction {
 Instruction decode_instruction(ImageView image, Position start);
 
 // The room the mnemonic text of `instruction` needs to be written.
-std::size_t text_room(const Instruction& instruction);
+inline std::size_t text_room(const Instruction& instruction) {
+  constexpr std::size_t longest_operand = 20;  // a decimal number
+  return instruction.form->count * (Piece::capacity + longest_operand) +
+         inline_text_room(instruction.text.size());
+}
 
 // Writes the mnemonic text of `instruction` at `at`, where there is
 // text_room() of room; returns its end.
