@@ -6,7 +6,8 @@
 # (bench/floor.c; nothing that writes the listing can be faster). The two
 # run in turn, as pairs, so that a drift of the machine's speed meets both
 # alike. Prints each median wall time, the six ratios (meldor over the
-# floor) and the peak memory of each listing run.
+# floor), that of an empty program (the start alone) and the peak memory of
+# each listing run.
 #
 #   bench/whole_process.sh [MELDOR] [PAIRS]
 # MELDOR defaults to build/release/meldor (cmake --workflow --preset example
@@ -53,6 +54,9 @@ write_inputs() {  # size folder
 }
 write_inputs 1024 1k
 write_inputs 32767 32k
+# An empty program (no code bytes, an empty listing) beside a floor that
+# writes nothing: what is left of the ratio is the cost of the start alone.
+mkdir -p empty && printf '\0\0\0\0' >empty/PROG.BIN && : >empty/listing.txt
 
 python3 - "$meldor" "$pairs" <<'PY'
 import os, statistics, sys, time
@@ -68,9 +72,9 @@ def wall_seconds(argv):
     return time.perf_counter() - start
 
 rows = []
-for size in ("1k", "32k"):
+for size in ("empty", "1k", "32k"):
     floor = ["./floor", str(os.path.getsize(size + "/listing.txt"))]
-    for name in ("PROG.BIN", "PROG.DAT", "CODE.TXT"):
+    for name in ("PROG.BIN",) if size == "empty" else ("PROG.BIN", "PROG.DAT", "CODE.TXT"):
         command = [meldor, size + "/" + name]
         for _ in range(20):  # warm-up, not counted
             wall_seconds(command), wall_seconds(floor)
