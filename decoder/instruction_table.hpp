@@ -116,7 +116,7 @@ constexpr bool marker_fits(Marker marker, Field field) {
 
 // A short fixed text in a padded array, written by one copy of fixed size.
 // Kept small, so that the table of the forms of all tokens stays small too
-// (about 22 KiB; a run touches a part of it, each entry once from memory).
+// (under 23 KiB; a run touches a part of it, each entry once from memory).
 struct Piece {
   static constexpr std::size_t capacity = 24;
   std::array<char, capacity> bytes{};

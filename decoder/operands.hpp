@@ -42,9 +42,10 @@ std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos);
 // The put_ operations write a text at `at`, where there is room enough, and
 // return the end of what they wrote.
 
-// `text` as it is.
+// `text` as it is. One copy, of a size known when the text is a literal.
 inline char* put_text(char* at, std::string_view text) {
-  return std::copy(text.begin(), text.end(), at);
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 // `value` in decimal: a minus sign when negative, no blank, no plus. At most

@@ -1,7 +1,5 @@
 #include "driver/listing.hpp"
 
-#include <cstring>
-
 #include "decoder/decode_token.hpp"
 #include "driver/text_buffer.hpp"
 
@@ -22,19 +20,16 @@ constexpr std::size_t line_frame = 18 + 4;
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start));
-  std::memcpy(at, ": ", 2);
-  at += 2;
+  at = put_text(at, ": ");
   const Position length = instruction.length();
   for (Position slot = 0; slot < 4; ++slot) {
     const Position offset = instruction.start + slot;
     if (slot == 3 && length > 4) {
-      std::memcpy(at, "..", 2);
-      at += 2;
+      at = put_text(at, "..");
     } else if (slot < length) {
       at = put_hex_byte(at, offset < image.size() ? image[offset] : 0);
     } else {
-      std::memcpy(at, "  ", 2);
-      at += 2;
+      at = put_text(at, "  ");
     }
     *at++ = ' ';
   }
@@ -53,7 +48,7 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
     char* const text = put_address_and_bytes(line, image, instruction);
     char* const text_end = put_instruction_text(text, instruction);
     separator = instruction.ends_routine();
-    std::memcpy(text_end, "\r\n\r\n", 4);  // the second line end is the separator line
+    put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
     batch.commit(static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2));
     pos = instruction.end;
     if (batch.size() >= batch_size) {
