@@ -1,5 +1,9 @@
 #include "driver/listing.hpp"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #include "decoder/decode_token.hpp"
 #include "driver/text_buffer.hpp"
 
@@ -17,23 +21,34 @@ constexpr std::size_t line_frame = 18 + 4;
 // byte slots of two characters and a blank each. A slot shows a byte of the
 // instruction (00 beyond the end of the image), or blanks past its end; the
 // last one shows ".." when the instruction is longer than four bytes.
+//
+// Written by fixed-size stores, without a branch per slot: all four slots
+// get a byte, then blanks cover those past the instruction's end. The
+// blanks may run up to 12 characters past the 18, into the room of the
+// text, which is written over them.
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
   at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start));
-  at = put_text(at, ": ");
-  const Position length = instruction.length();
-  for (Position slot = 0; slot < 4; ++slot) {
-    const Position offset = instruction.start + slot;
-    if (slot == 3 && length > 4) {
-      at = put_text(at, "..");
-    } else if (slot < length) {
-      at = put_hex_byte(at, offset < image.size() ? image[offset] : 0);
-    } else {
-      at = put_text(at, "  ");
-    }
-    *at++ = ' ';
+  constexpr std::string_view blanks = ":               ";  // 16 characters
+  std::memcpy(at, blanks.data(), blanks.size());
+  char* const slots = at + 2;
+  std::array<std::uint8_t, 4> bytes{};
+  const Position start = instruction.start;
+  if (image.size() - start >= 4) {
+    std::memcpy(bytes.data(), &image[start], 4);
+  } else {
+    std::memcpy(bytes.data(), &image[start], image.size() - start);
   }
-  return at;
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    put_hex_byte(slots + 3 * slot, bytes[slot]);
+  }
+  const Position length = instruction.length();
+  if (length < 4) {
+    std::memcpy(slots + 3 * length, blanks.data() + 1, 12);
+  } else if (length > 4) {
+    put_text(slots + 9, "..");
+  }
+  return slots + 12;
 }
 
 }  // namespace
