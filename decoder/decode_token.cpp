@@ -137,21 +137,8 @@ static_assert(sub_code_rows_count_from_one(), "sub-code rows: 1, 2, 3 ... of eac
 static_assert(routine_ends_told_by_their_forms(),
               "a template with markers could show the text of a routine's end");
 
-// The table indexed by token value.
-struct TokenEntry {
-  Form form;
-  bool known = false;
-  std::uint8_t first_sub_code = 0;  // its row in sub_code_forms, for sub-code 1
-  std::uint8_t sub_code_count = 0;
-};
-
-struct InstructionTable {
-  std::array<TokenEntry, 256> tokens{};
-  std::array<Form, sub_codes.size()> sub_code_forms{};
-};
-
-constexpr InstructionTable build_instruction_table() {
-  InstructionTable table;
+constexpr decoding::InstructionTable build_instruction_table() {
+  decoding::InstructionTable table;
   for (const auto half : token_halves) {
     for (const TokenRow& row : half) {
       table.tokens.at(row.token) = {compile_form(row.text, row.layout), true, 0, 0};
@@ -159,7 +146,7 @@ constexpr InstructionTable build_instruction_table() {
   }
   for (std::size_t i = 0; i < sub_codes.size(); ++i) {
     const SubCodeRow& row = sub_codes.at(i);
-    TokenEntry& entry = table.tokens.at(row.token);
+    decoding::TokenEntry& entry = table.tokens.at(row.token);
     if (entry.sub_code_count++ == 0) {
       entry.first_sub_code = static_cast<std::uint8_t>(i);
     }
@@ -168,82 +155,9 @@ constexpr InstructionTable build_instruction_table() {
   return table;
 }
 
-constexpr InstructionTable instruction_table = build_instruction_table();
-
-// A value without a row shows itself.
-constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {Field::byte});
-
-// Reads the fields of the instruction's form into it.
-Position read_operands(Instruction& instruction, ImageView image, Position pos) {
-  std::size_t value = 0;
-  for (const Field field : instruction.form->layout) {
-    switch (field) {
-      case Field::none: break;
-      case Field::byte: instruction.values[value++] = next_byte(image, pos); break;
-      case Field::word: instruction.values[value++] = next_word(image, pos); break;
-      case Field::text: instruction.text = next_inline_text(image, pos); break;
-      case Field::sub_code: break;  // read by decode_instruction
-    }
-  }
-  return pos;
-}
-
 }  // namespace
 
-Instruction decode_instruction(ImageView image, Position start) {
-  Instruction instruction;
-  instruction.start = start;
-  instruction.token = image[start];
-  Position pos = start + 1;
-  const TokenEntry& entry = instruction_table.tokens[instruction.token];
-  if (!entry.known) {
-    instruction.form = &unknown_token;
-    instruction.values[0] = instruction.token;
-    instruction.end = pos;
-    return instruction;
-  }
-  instruction.form = &entry.form;
-  if (entry.form.layout[0] == Field::sub_code) {
-    const std::uint8_t sub_code = next_byte(image, pos);
-    if (sub_code == 0 || sub_code > entry.sub_code_count) {
-      instruction.values[0] = sub_code;  // shown by the token's own text
-      instruction.end = pos;
-      return instruction;
-    }
-    instruction.form = &instruction_table.sub_code_forms[entry.first_sub_code + sub_code - 1U];
-  }
-  instruction.end = read_operands(instruction, image, pos);
-  return instruction;
-}
-
-char* put_instruction_text(char* at, const Instruction& instruction) {
-  const Form& form = *instruction.form;
-  std::size_t value = 0;
-  for (std::size_t i = 0; i < form.count; ++i) {
-    const Form::Step& step = form.steps[i];
-    at = step.piece.put(at);
-    switch (step.marker) {
-      case Marker::none: break;
-      case Marker::index: at = put_decimal(at, instruction.values[value++] + 1); break;
-      case Marker::number: at = put_decimal(at, instruction.values[value++]); break;
-      case Marker::system_variable:
-        at = put_system_variable_name(at, static_cast<std::uint8_t>(instruction.values[value++]));
-        break;
-      case Marker::on_off:
-        at = put_text(at, instruction.values[value++] != 0 ? "ON" : "OFF");
-        break;
-      case Marker::address: at = put_address(at, instruction.values[value++]); break;
-      case Marker::address_or_off: {
-        const std::uint16_t address = instruction.values[value++];
-        at = address == 0 ? put_text(at, "OFF") : put_address(at, address);
-        break;
-      }
-      case Marker::word_constant: at = put_word_constant(at, instruction.values[value++]); break;
-      case Marker::inline_text: at = put_inline_text(at, instruction.text); break;
-    }
-  }
-  return at;
-}
+constexpr decoding::InstructionTable decoding::instruction_table = build_instruction_table();
 
 std::string decode_token(ImageView image, Position& pos) {
   if (pos >= image.size()) {
