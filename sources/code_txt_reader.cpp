@@ -1,5 +1,7 @@
 #include "sources/code_txt_reader.hpp"
 
+#include <algorithm>
+
 #include "sources/bin_reader.hpp"
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
@@ -57,14 +59,24 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     lines.read_line([&](std::string_view piece) {
       // Counted over the whole piece without a branch per character, which
       // the compiler turns into vector instructions; an unknown character
-      // ends the reading all the same, at the end of its piece.
+      // ends the reading all the same, at the end of its piece. The counts
+      // are bytes over blocks of 255 characters, so that the vectors hold
+      // as many of them as they can.
       std::size_t piece_blanks = 0;
       unsigned unknown_in_piece = 0;
-      for (const char c : piece) {
-        const auto byte = static_cast<unsigned char>(c);
-        const unsigned blank = byte == ' ' ? 1U : 0U;
-        piece_blanks += blank;
-        unknown_in_piece |= (static_cast<unsigned char>(byte - '0') > 9 ? 1U : 0U) & (blank ^ 1U);
+      for (std::size_t start = 0; start < piece.size(); start += 255) {
+        const std::size_t stop = std::min(piece.size(), start + 255);
+        std::uint8_t block_blanks = 0;
+        std::uint8_t unknown_in_block = 0;
+        for (std::size_t i = start; i < stop; ++i) {
+          const auto byte = static_cast<unsigned char>(piece[i]);
+          const std::uint8_t blank = byte == ' ' ? 1 : 0;
+          block_blanks = static_cast<std::uint8_t>(block_blanks + blank);
+          unknown_in_block |= static_cast<std::uint8_t>(
+              (static_cast<unsigned char>(byte - '0') > 9 ? 1 : 0) & (blank ^ 1));
+        }
+        piece_blanks += block_blanks;
+        unknown_in_piece |= unknown_in_block;
       }
       if (unknown_in_piece != 0) {
         unknown_character = true;

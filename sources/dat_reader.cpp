@@ -82,6 +82,11 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   std::int64_t m = 0;
   std::string failure;
   const auto store = [&](std::optional<std::int16_t> value) {
+    if (m < n && value) {  // nearly every value; n is at most 32767
+      image[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(*value & 0xFF);
+      ++m;
+      return true;
+    }
     if (m == 32767) {
       failure = too_many_values;
       return false;
