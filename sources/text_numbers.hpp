@@ -191,34 +191,45 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
   const auto digit_of = [](char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
   };
-  while (end - at >= 3) {  // a digit, the blank and the next field's first character
+  for (;;) {
     // Nearly every field: one to three digits, the blank and the next field.
     // Its bytes are tested one by one, without the counting loop below.
-    if (end - at >= 5) {
+    while (end - at >= 5) {
       const unsigned d0 = digit_of(at[0]);
-      const unsigned d1 = digit_of(at[1]);
-      const unsigned d2 = digit_of(at[2]);
-      std::uint32_t value = 0;
-      std::ptrdiff_t length = 0;
-      if (d0 <= 9 && at[1] == ' ') {
-        value = d0;
-        length = 1;
-      } else if (d0 <= 9 && d1 <= 9 && at[2] == ' ') {
-        value = d0 * 10 + d1;
-        length = 2;
-      } else if (d0 <= 9 && d1 <= 9 && d2 <= 9 && at[3] == ' ') {
-        value = d0 * 100 + d1 * 10 + d2;
-        length = 3;
+      if (d0 > 9) {
+        break;
       }
-      if (length != 0 && at[length + 1] != ' ') {
-        seen_field_ = true;
-        at += length + 1;
-        if (!on_field(std::optional<std::int16_t>(static_cast<std::int16_t>(value)))) {
-          stopped_ = true;
+      std::uint32_t value = d0;
+      const char* digits_end = at + 1;
+      if (*digits_end != ' ') {
+        const unsigned d1 = digit_of(*digits_end);
+        if (d1 > 9) {
           break;
         }
-        continue;
+        value = value * 10 + d1;
+        ++digits_end;
+        if (*digits_end != ' ') {
+          const unsigned d2 = digit_of(*digits_end);
+          if (d2 > 9 || digits_end[1] != ' ') {
+            break;
+          }
+          value = value * 10 + d2;
+          ++digits_end;
+        }
       }
+      if (digits_end[1] == ' ') {
+        break;
+      }
+      seen_field_ = true;
+      at = digits_end + 1;
+      if (!on_field(std::optional<std::int16_t>(static_cast<std::int16_t>(value)))) {
+        stopped_ = true;
+        return at;
+      }
+    }
+    // Any other field of plain digits, one at a time.
+    if (end - at < 3) {  // a digit, the blank and the next field's first character
+      break;
     }
     const char* const digits_limit = end - at > plain_digit_limit ? at + plain_digit_limit : end;
     const char* digits_end = at;
