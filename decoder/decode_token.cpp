@@ -152,6 +152,18 @@ constexpr decoding::InstructionTable build_instruction_table() {
     }
     table.sub_code_forms.at(i) = compile_form(row.text, row.layout);
   }
+  for (unsigned token = 0; token < 256; ++token) {
+    const decoding::TokenEntry& entry = table.tokens.at(token);
+    const Layout& layout = entry.known ? entry.form.layout : decoding::unknown_token.layout;
+    const bool text = layout[0] == Field::text || layout[1] == Field::text;
+    table.deciding_bytes.at(token) = static_cast<std::uint8_t>(text ? 0 : layout_bytes(layout));
+    for (std::size_t i = 0; i < entry.sub_code_count; ++i) {
+      const Layout& sub_layout = table.sub_code_forms.at(entry.first_sub_code + i).layout;
+      if (sub_layout[0] != Field::none && sub_layout[0] != Field::text) {
+        throw "a sub-code with operands other than a text";  // stops the compilation
+      }
+    }
+  }
   return table;
 }
 

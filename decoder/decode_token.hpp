@@ -43,6 +43,10 @@ struct TokenEntry {
 struct InstructionTable {
   std::array<TokenEntry, 256> tokens{};
   std::array<Form, instruction_rows::sub_codes.size()> sub_code_forms{};
+  // By token value: how many bytes from the token byte on decide the whole
+  // text of its instruction when it has no inline text (it is then that
+  // long); 0 for a token whose instruction always has one.
+  std::array<std::uint8_t, 256> deciding_bytes{};
 };
 
 extern const InstructionTable instruction_table;

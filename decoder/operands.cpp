@@ -58,11 +58,6 @@ char* put_decimal(char* at, std::int64_t value) {
   return std::to_chars(at, at + longest, value).ptr;
 }
 
-char* put_address(char* at, std::uint16_t address) {
-  at = put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
-  return put_hex_byte(at, static_cast<std::uint8_t>(address & 0xFFU));
-}
-
 char* put_word_constant(char* at, std::uint16_t stored) {
   return put_decimal(at, static_cast<std::int16_t>(stored));  // two's complement
 }

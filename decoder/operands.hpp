@@ -71,7 +71,10 @@ inline char* put_hex_byte(char* at, std::uint8_t value) {
 }
 
 // An address as four lower-case hex digits, "0000" to "ffff".
-char* put_address(char* at, std::uint16_t address);
+inline char* put_address(char* at, std::uint16_t address) {
+  at = put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
+  return put_hex_byte(at, static_cast<std::uint8_t>(address & 0xFFU));
+}
 
 // A word constant, stored in two's complement, in decimal; at most 6
 // characters.

@@ -1,6 +1,10 @@
 // The listing loop and the line layout.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "driver/listing.hpp"
 #include "tests/support/fakes.hpp"
 
@@ -98,6 +102,36 @@ TEST(Listing, AddressesAreTheLastFourHexDigitsAndNeverWrap) {
   const std::string& text = listing.text();
   EXPECT_NE(text.find("ffff: 00          NOP\r\n0000: 00          NOP\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 25), "1173: ff          END\r\n\r\n");
+}
+
+// Behind its address, a line is that of its instruction's bytes alone, also
+// where the same bytes came before (the listing copies such lines): the
+// same token with other operands, sub-codes with and without a text, texts
+// that begin alike, and a cut-off instruction, whose missing bytes read as
+// zero, after the whole one.
+TEST(Listing, ARepeatedInstructionGivesTheLineOfItsBytesAlone) {
+  const std::vector<std::string> instructions = {
+      "16 01",       "16 02",       "16 01",       "59 05",    "59 07 41 00", "59 05",
+      "59 07 42 00", "1F 41 00",    "1F 41 42 00", "1F 41 00", "49 00 00",    "49 00 01",
+      "49 00 00",    "FF",          "06",          "FF",       "46 09",       "46 09",
+      "4A 03 01 2C", "4A 03 01 2C", "14 80 00",    "14 80 00", "03 00 00",    "03"};
+  std::string program;
+  for (const std::string& bytes : instructions) program += bytes + " ";
+  FakeListing listing;
+  FakeScreen screen;
+  list_program(prefixed(program), listing, screen);
+
+  std::string expected;
+  Position address = 4;
+  for (const std::string& bytes : instructions) {
+    FakeListing alone;
+    list_program(prefixed(bytes), alone, screen);
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(address));
+    expected += hex + alone.text().substr(4);
+    address += hex_bytes(bytes).size();
+  }
+  EXPECT_EQ(listing.text(), expected);
 }
 
 }  // namespace
