@@ -106,6 +106,18 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
 
   FieldSplitter fields;
   while (lines.line_available()) {
+    // Nearly every line: short fields, all of which have their place.
+    if (lines.read_whole_line([&](std::string_view line) {
+          const std::size_t count =
+              read_short_fields(line, image.data() + m, static_cast<std::size_t>(n - m));
+          m += static_cast<std::int64_t>(count);
+          return count != 0;
+        })) {
+      if (m == n) {
+        break;
+      }
+      continue;
+    }
     lines.read_line([&](std::string_view piece) { return fields.feed(piece, store); });
     if (!fields.end_line(store)) {
       return end_with_failure(screen, failure);

@@ -177,6 +177,47 @@ std::optional<std::int16_t> field_value(std::string_view text) {
   return to_int16(scanner.rounded_value());
 }
 
+std::size_t read_short_fields(std::string_view line, std::uint8_t* const out, std::size_t room) {
+  const char* at = line.data();
+  const char* end = at + line.size();
+  while (at < end && *at == ' ') {
+    ++at;
+  }
+  while (end > at && end[-1] == ' ') {
+    --end;
+  }
+  if (at == end) {
+    return 0;  // one empty field
+  }
+  const auto digit_of = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
+  };
+  std::uint8_t* written = out;
+  std::uint8_t* const written_end = out + room;
+  for (;;) {
+    unsigned value = digit_of(*at++);
+    if (value > 9 || written == written_end) {
+      return 0;
+    }
+    if (at < end && digit_of(*at) <= 9) {
+      value = value * 10 + digit_of(*at++);
+      if (at < end && digit_of(*at) <= 9) {
+        value = value * 10 + digit_of(*at++);
+      }
+    }
+    *written++ = static_cast<std::uint8_t>(value & 0xFFU);
+    if (at == end) {
+      return static_cast<std::size_t>(written - out);
+    }
+    // One blank, and a further field behind it (the line's last character
+    // is no blank).
+    if (*at != ' ' || at[1] == ' ') {
+      return 0;
+    }
+    ++at;
+  }
+}
+
 std::vector<std::optional<std::int16_t>> split_fields(std::string_view line) {
   std::vector<std::optional<std::int16_t>> values;
   const auto collect = [&values](std::optional<std::int16_t> value) {

@@ -107,6 +107,14 @@ class FieldSplitter {
 // The values of a line whose blanks at both ends have been removed.
 std::vector<std::optional<std::int16_t>> split_fields(std::string_view line);
 
+// The values of a line as nearly every line of the files holds them: fields
+// of one to three digits, one blank between each two, perhaps blanks at the
+// line's ends. Writes the low eight bits of each value to `out`, at most
+// `room` of them, and returns how many it wrote: those of split_fields for
+// such a line. Returns 0 for any other line (an empty one, another
+// character, more values than room); what it wrote then means nothing.
+std::size_t read_short_fields(std::string_view line, std::uint8_t* out, std::size_t room);
+
 // ---------------------------------------------------------------------------
 
 std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
