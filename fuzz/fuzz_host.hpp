@@ -30,10 +30,12 @@ class CountingListing final : public ListingOutput {
 
 class MemoryFile final : public InputFile {
  public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // Each read gives at most `piece` bytes: by default few, so that lines
+  // and numbers cross buffer edges.
+  MemoryFile(const std::uint8_t* data, std::size_t size, std::size_t piece = 7)
+      : data_(data), size_(size), piece_(piece) {}
   std::size_t read(std::uint8_t* buffer, std::size_t size) override {
-    // Odd piece sizes, so that lines and numbers cross buffer edges.
-    const std::size_t count = std::min({size, size_ - at_, std::size_t{7}});
+    const std::size_t count = std::min({size, size_ - at_, piece_});
     std::copy_n(data_ + at_, count, buffer);
     at_ += count;
     return count;
@@ -43,6 +45,7 @@ class MemoryFile final : public InputFile {
  private:
   const std::uint8_t* data_;
   std::size_t size_;
+  std::size_t piece_;
   std::size_t at_ = 0;
 };
 

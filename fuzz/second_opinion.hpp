@@ -113,11 +113,18 @@ inline std::optional<ProgramImage> plain_code_txt_image(std::string_view data) {
 inline int compare_with_second_opinion(SourceResult (*reader)(const OpenedFile&, Screen&),
                                        std::optional<ProgramImage> (*plain)(std::string_view),
                                        const std::uint8_t* data, std::size_t size) {
-  MemoryFile file(data, size);
-  CountingScreen screen;
-  const SourceResult image = reader(OpenedFile{"PROG", file}, screen);
-  require(!image || image->size() <= max_program_bytes);
-  require(image == plain(std::string_view(reinterpret_cast<const char*>(data), size)));
+  // Read in small pieces, and as a file system gives them, as much as the
+  // reader asks for: then most lines lie whole in its buffer.
+  std::size_t screen_bytes = 0;
+  for (const std::size_t piece : {std::size_t{7}, size}) {
+    MemoryFile file(data, size, piece);
+    CountingScreen screen;
+    const SourceResult image = reader(OpenedFile{"PROG", file}, screen);
+    require(!image || image->size() <= max_program_bytes);
+    require(image == plain(std::string_view(reinterpret_cast<const char*>(data), size)));
+    require(piece == 7 || screen.bytes == screen_bytes);  // the same messages both ways
+    screen_bytes = screen.bytes;
+  }
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "sources/dat_reader.hpp"
 
+#include <algorithm>
+
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
 
@@ -108,8 +110,9 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   while (lines.line_available()) {
     // Nearly every line: short fields, all of which have their place.
     if (lines.read_whole_line([&](std::string_view line) {
-          const std::size_t count =
-              read_short_fields(line, image.data() + m, static_cast<std::size_t>(n - m));
+          // Past the N-th value (reported, not stored) there is no room.
+          const std::size_t room = m < n ? static_cast<std::size_t>(n - m) : 0;
+          const std::size_t count = read_short_fields(line, image.data() + std::min(m, n), room);
           m += static_cast<std::int64_t>(count);
           return count != 0;
         })) {

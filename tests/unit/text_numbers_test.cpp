@@ -1,6 +1,11 @@
 // Numbers in text and lines cut into fields.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
 #include "tests/support/fakes.hpp"
@@ -86,6 +91,35 @@ TEST(SplitFields, BlanksCutFields) {
   EXPECT_EQ(split_fields("  7 8   "), (V{7, 8}));
 }
 
+// The short way gives what split_fields gives, or declines the line.
+TEST(ReadShortFields, SameValuesAsSplitFieldsOrNone) {
+  const struct {
+    const char* line;
+    bool short_fields;
+  } cases[] = {
+      {"1 22 255 ", true},  {"  7 8   ", true}, {"999 0 00 000", true}, {"5", true},
+      {"", false},          {"   ", false},     {"1  2", false},        {"1234 5", false},
+      {"1 2x", false},      {"+1 2", false},    {"1\t2", false},        {"1 2\n3", false},
+      {"300 256 65", true}, {"0001", false},
+  };
+  for (const auto& c : cases) {
+    std::array<std::uint8_t, 16> out{};
+    const std::size_t count = read_short_fields(c.line, out.data(), out.size());
+    EXPECT_EQ(count != 0, c.short_fields) << c.line;
+    if (count != 0) {
+      std::vector<std::optional<std::int16_t>> expected = split_fields(c.line);
+      ASSERT_EQ(count, expected.size()) << c.line;
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(out.at(i), static_cast<std::uint8_t>(expected.at(i).value() & 0xFF)) << c.line;
+      }
+    }
+  }
+  // No more values than room: the line is declined, not cut.
+  std::array<std::uint8_t, 2> two{};
+  EXPECT_EQ(read_short_fields("1 2 3", two.data(), two.size()), 0U);
+  EXPECT_EQ(read_short_fields("1 2", two.data(), two.size()), 2U);
+}
+
 TEST(SplitFields, FedInPiecesGivesTheSameValues) {
   const std::string line = "12 345  6 78";
   for (std::size_t cut = 0; cut <= line.size(); ++cut) {
@@ -102,12 +136,23 @@ TEST(SplitFields, FedInPiecesGivesTheSameValues) {
   }
 }
 
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece) {
+// The lines of `bytes` read through a LineStream from a file that gives
+// `piece` bytes a read; each line whole where the stream can give it so
+// when `whole_first`, otherwise in pieces.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece,
+                                  bool whole_first = false) {
   testing::StringFile file(bytes, piece);
   LineStream lines(file);
   std::vector<std::string> result;
   while (lines.line_available()) {
     std::string line;
+    if (whole_first && lines.read_whole_line([&](std::string_view whole) {
+          line = whole;
+          return true;
+        })) {
+      result.push_back(line);
+      continue;
+    }
     lines.read_line([&](std::string_view part) {
       line += part;
       return true;
@@ -143,6 +188,7 @@ TEST(LineStream, DosLineEnds) {
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
       EXPECT_EQ(lines_of(c.bytes, piece), c.lines) << c.bytes << " in pieces of " << piece;
+      EXPECT_EQ(lines_of(c.bytes, piece, true), c.lines) << c.bytes << " whole, " << piece;
     }
   }
 }
