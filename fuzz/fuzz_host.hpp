@@ -28,6 +28,13 @@ class CountingListing final : public ListingOutput {
   std::size_t bytes = 0;
 };
 
+class TextListing final : public ListingOutput {
+ public:
+  void write(std::string_view part) override { text += part; }
+  bool is_console() const override { return false; }
+  std::string text;
+};
+
 class MemoryFile final : public InputFile {
  public:
   // Each read gives at most `piece` bytes: by default few, so that lines
