@@ -1,6 +1,8 @@
 #include "sources/code_txt_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "sources/bin_reader.hpp"
 #include "sources/line_stream.hpp"
@@ -55,6 +57,19 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
       }
       return true;
     };
+    // Short fields come several at a time.
+    const auto keep_short = [&](std::span<const std::uint16_t> short_values) {
+      value_count += short_values.size();
+      std::array<std::uint8_t, 256> bytes;
+      const std::size_t count =
+          std::min({short_values.size(), bytes.size(),
+                    max_program_bytes - std::min(values.size(), max_program_bytes)});
+      for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(short_values[i] & 0xFFU);
+      }
+      values.append(std::span<const std::uint8_t>(bytes.data(), count));
+      return true;
+    };
     FieldSplitter fields;
     lines.read_line([&](std::string_view piece) {
       // Counted over the whole piece without a branch per character, which
@@ -83,7 +98,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
         return false;
       }
       blanks += piece_blanks;
-      fields.feed(piece, keep);
+      fields.feed(piece, keep, keep_short);
       return true;
     });
     fields.end_line(keep);

@@ -37,6 +37,9 @@ class ProgramImage {
   [[nodiscard]] auto end() const { return bytes_.end(); }
   void reserve(std::size_t size) { bytes_.reserve(prefix + size); }
   void push_back(std::uint8_t byte) { bytes_.push_back(byte); }
+  void append(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
   bool operator==(const ProgramImage& other) const = default;
 
   // The four zero bytes and the code bytes.

@@ -2,8 +2,10 @@
 // count line write them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +71,23 @@ class FieldSplitter {
   // `on_field` gets each field's value (nothing when out of range) and
   // returns false to stop; feeding then does nothing more.
   template <typename OnField>
-  bool feed(std::string_view piece, OnField&& on_field);
+  bool feed(std::string_view piece, OnField&& on_field) {
+    return feed(piece, on_field, [&on_field](std::span<const std::uint16_t> values) {
+      for (const std::uint16_t value : values) {
+        if (!on_field(std::optional<std::int16_t>(static_cast<std::int16_t>(value)))) {
+          return false;
+        }
+      }
+      return true;
+    });
+  }
+  // As feed() with `on_field` alone, but the values of most short fields
+  // (one to three digits, so 0 to 999) come to `on_short_fields` instead,
+  // several at a time, in the order of the fields; it returns false to
+  // stop, and the values behind the one where it stopped then count as never
+  // given.
+  template <typename OnField, typename OnShortFields>
+  bool feed(std::string_view piece, OnField&& on_field, OnShortFields&& on_short_fields);
   // Ends the line and yields its last field; then ready for the next line.
   template <typename OnField>
   bool end_line(OnField&& on_field);
@@ -82,8 +100,9 @@ class FieldSplitter {
   // Yields the fields of plain digits from `at` on, each with one blank and
   // a further non-blank character behind it; returns where the first other
   // field begins (`at` when none was taken).
-  template <typename OnField>
-  const char* take_plain_fields(const char* at, const char* end, OnField& on_field);
+  template <typename OnField, typename OnShortFields>
+  const char* take_plain_fields(const char* at, const char* end, OnField& on_field,
+                                OnShortFields& on_short_fields);
   [[nodiscard]] std::optional<std::int16_t> field_value_now() const {
     // Nine digits at most: never negative, and only too large for 16 bits.
     if (plain_) {
@@ -119,15 +138,16 @@ std::size_t read_short_fields(std::string_view line, std::uint8_t* out, std::siz
 
 std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
 
-template <typename OnField>
-bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
+template <typename OnField, typename OnShortFields>
+bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
+                         OnShortFields&& on_short_fields) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   while (at < end && !stopped_) {
     // The common case, taken in a loop of its own: with nothing pending,
     // fields of plain digits that one blank and a further field follow.
     if (blank_run_ == 0 && plain_ && plain_digits_ == 0) {
-      const char* const taken = take_plain_fields(at, end, on_field);
+      const char* const taken = take_plain_fields(at, end, on_field, on_short_fields);
       if (taken != at) {
         at = taken;
         continue;
@@ -193,15 +213,18 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field) {
   return !stopped_;
 }
 
-template <typename OnField>
+template <typename OnField, typename OnShortFields>
 const char* FieldSplitter::take_plain_fields(const char* at, const char* const end,
-                                             OnField& on_field) {
+                                             OnField& on_field, OnShortFields& on_short_fields) {
   const auto digit_of = [](char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
   };
   for (;;) {
     // Nearly every field: one to three digits, the blank and the next field.
-    // Its bytes are tested one by one, without the counting loop below.
+    // Its bytes are tested one by one, without the counting loop below, and
+    // the values are gathered and handed on together.
+    std::array<std::uint16_t, 256> short_values;
+    std::size_t short_count = 0;
     while (end - at >= 5) {
       const unsigned d0 = digit_of(at[0]);
       if (d0 > 9) {
@@ -228,9 +251,20 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
       if (digits_end[1] == ' ') {
         break;
       }
-      seen_field_ = true;
       at = digits_end + 1;
-      if (!on_field(std::optional<std::int16_t>(static_cast<std::int16_t>(value)))) {
+      short_values[short_count++] = static_cast<std::uint16_t>(value);
+      if (short_count == short_values.size()) {
+        seen_field_ = true;
+        short_count = 0;
+        if (!on_short_fields(std::span<const std::uint16_t>(short_values))) {
+          stopped_ = true;
+          return at;
+        }
+      }
+    }
+    if (short_count != 0) {
+      seen_field_ = true;
+      if (!on_short_fields(std::span<const std::uint16_t>(short_values.data(), short_count))) {
         stopped_ = true;
         return at;
       }
