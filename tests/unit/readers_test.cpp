@@ -303,6 +303,25 @@ TEST(CodeTxtReader, Lines) {
   }
 }
 
+// As many values as an image holds, in one line of many buffers, and the
+// same file with one value and blank more.
+TEST(CodeTxtReader, TheLargestImage) {
+  std::string line;
+  std::vector<std::uint8_t> bytes;
+  for (unsigned i = 0; i < 32767; ++i) {
+    line += std::to_string(i % 1000) + " ";
+    bytes.push_back(static_cast<std::uint8_t>(i % 1000 & 0xFF));
+  }
+  for (const std::size_t piece : {std::size_t{7}, std::size_t{1} << 20}) {
+    const Outcome largest = read_with(read_code_txt_file, "CODE.TXT", line + "\r\n", piece);
+    EXPECT_EQ(largest.image, ProgramImage(bytes.begin(), bytes.end())) << piece;
+    EXPECT_EQ(largest.screen, code_progress + summary(32767)) << piece;
+    const Outcome larger = read_with(read_code_txt_file, "CODE.TXT", line + "1 \r\n", piece);
+    EXPECT_EQ(larger.screen,
+              code_progress + " Falsches Dateiformat, da mehr als 32767 Token vorhanden!\n");
+  }
+}
+
 TEST(CodeTxtReader, MoreBlanksThanAnImageHolds) {
   const Outcome outcome = read_with(read_code_txt_file, "CODE.TXT", std::string(40000, ' '));
   EXPECT_EQ(outcome.screen,
