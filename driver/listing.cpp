@@ -115,17 +115,22 @@ class LineMemo {
   // The text kept for `key`, with its size in its byte text_room; nothing
   // when none is.
   [[nodiscard]] const char* find(std::uint64_t key) const {
-    const Entry& entry = entry_of(key);
-    return entry.key == key ? entry.text.data() : nullptr;
+    const Entry* const set = set_of(key);
+    if (set[0].key == key) {
+      return set[0].text.data();
+    }
+    return set[1].key == key ? set[1].text.data() : nullptr;
   }
 
-  // Keeps `text` for `key` (not 0), when it fits.
+  // Keeps `text` for `key` (not 0), when it fits: first in its set, where
+  // the line kept first before moves to second place and the second goes.
   void keep(std::uint64_t key, std::string_view text) {
     if (text.size() <= text_room) {
-      Entry& entry = entry_of(key);
-      entry.key = key;
-      std::memcpy(entry.text.data(), text.data(), text.size());
-      entry.text[text_room] = static_cast<char>(text.size());
+      Entry* const set = set_of(key);
+      set[1] = set[0];
+      set[0].key = key;
+      std::memcpy(set[0].text.data(), text.data(), text.size());
+      set[0].text[text_room] = static_cast<char>(text.size());
     }
   }
 
@@ -134,11 +139,14 @@ class LineMemo {
     std::uint64_t key;
     std::array<char, text_room + 1> text;
   };
-  static constexpr unsigned index_bits = 8;
-  static constexpr std::size_t entry_count = std::size_t{1} << index_bits;
+  // Sets of two lines: two instructions whose keys meet in one place (of a
+  // program's few dozen or few hundred) go on alternating without driving
+  // each other out.
+  static constexpr unsigned set_bits = 7;
+  static constexpr std::size_t entry_count = std::size_t{2} << set_bits;
 
-  [[nodiscard]] Entry& entry_of(std::uint64_t key) const {
-    return entries_.get()[(key * 0x9E3779B97F4A7C15ULL) >> (64U - index_bits)];
+  [[nodiscard]] Entry* set_of(std::uint64_t key) const {
+    return entries_.get() + 2 * ((key * 0x9E3779B97F4A7C15ULL) >> (64U - set_bits));
   }
 
   struct Free {
