@@ -157,6 +157,8 @@ constexpr decoding::InstructionTable build_instruction_table() {
     const Layout& layout = entry.known ? entry.form.layout : decoding::unknown_token.layout;
     const bool text = layout[0] == Field::text || layout[1] == Field::text;
     table.deciding_bytes.at(token) = static_cast<std::uint8_t>(text ? 0 : layout_bytes(layout));
+    // The two bytes of a token with sub-codes decide its text only while
+    // no sub-code has operands of its own but a text.
     for (std::size_t i = 0; i < entry.sub_code_count; ++i) {
       const Layout& sub_layout = table.sub_code_forms.at(entry.first_sub_code + i).layout;
       if (sub_layout[0] != Field::none && sub_layout[0] != Field::text) {

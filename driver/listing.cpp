@@ -80,10 +80,10 @@ char* put_address_and_bytes(char* at, ImageView image, const Instruction& instru
 // an earlier line. A line found here is copied instead of written anew.
 //
 // Kept are the lines of instructions without an inline text, which have at
-// most four bytes, in a table of fixed size indexed by a hash of the bytes;
-// a line takes the place of the one there before it. The table is small:
-// each page of it the run touches costs more than a few hundred lines
-// written anew.
+// most four bytes, in a table of fixed size: sets of two lines, chosen by a
+// hash of the bytes, where a new line pushes out the older one. The table
+// is small: each page of it the run touches costs about as much as a few
+// hundred lines written anew.
 class LineMemo {
  public:
   // The text behind the address: the byte slots, the mnemonic and the line
@@ -186,9 +186,7 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
       char* const text_end = put_instruction_text(text, instruction);
       put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
       const std::size_t size = static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2);
-      if (key != 0 && instruction.length() == LineMemo::length_of(key) &&
-          instruction.form->layout[0] != Field::text &&
-          instruction.form->layout[1] != Field::text) {
+      if (key != 0 && instruction.length() == LineMemo::length_of(key)) {
         memo.keep(key, std::string_view(line + 6, size - 6));
       }
       batch.commit(size);
