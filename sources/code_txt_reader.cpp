@@ -61,9 +61,9 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     const auto keep_short = [&](std::span<const std::uint16_t> short_values) {
       value_count += short_values.size();
       std::array<std::uint8_t, 256> bytes;
-      const std::size_t count =
-          std::min({short_values.size(), bytes.size(),
-                    max_program_bytes - std::min(values.size(), max_program_bytes)});
+      const auto room = static_cast<std::size_t>(
+          max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));
+      const std::size_t count = std::min({short_values.size(), bytes.size(), room});
       for (std::size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<std::uint8_t>(short_values[i] & 0xFFU);
       }
