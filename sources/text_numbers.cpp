@@ -192,7 +192,15 @@ std::size_t read_short_fields(std::string_view line, std::uint8_t* const out, st
   const auto digit_of = [](char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
   };
-  std::uint8_t* written = out;
+  // Most of the line in vectors, where the processor has them; the rest,
+  // and the whole line elsewhere, one field at a time.
+  const ShortFieldsTaken taken =
+      take_short_fields(std::string_view(at, static_cast<std::size_t>(end - at)), true, out, room);
+  if (taken.length > static_cast<std::size_t>(end - at)) {
+    return taken.count;
+  }
+  at += taken.length;
+  std::uint8_t* written = out + taken.count;
   std::uint8_t* const written_end = out + room;
   for (;;) {
     unsigned value = digit_of(*at++);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sources/short_fields.hpp"
+
 namespace meldor {
 
 // Reads the number with which a text begins, one character at a time and in
@@ -225,7 +227,31 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
     // the values are gathered and handed on together.
     std::array<std::uint16_t, 256> short_values;
     std::size_t short_count = 0;
+    // Hands the values on once they fill the array; false when told to stop.
+    const auto hand_on_when_full = [&]() {
+      if (short_count < short_values.size()) {
+        return true;
+      }
+      seen_field_ = true;
+      short_count = 0;
+      stopped_ = !on_short_fields(std::span<const std::uint16_t>(short_values));
+      return !stopped_;
+    };
     while (end - at >= 5) {
+      // Whole blocks of them in vectors, where the processor has them.
+      if (end - at >= 64 && short_values.size() - short_count >= 4) {
+        const ShortFieldsTaken taken =
+            take_short_fields(std::string_view(at, static_cast<std::size_t>(end - at)), false,
+                              short_values.data() + short_count, short_values.size() - short_count);
+        at += taken.length;
+        short_count += taken.count;
+        if (taken.count != 0) {
+          if (!hand_on_when_full()) {
+            return at;
+          }
+          continue;
+        }
+      }
       const unsigned d0 = digit_of(at[0]);
       if (d0 > 9) {
         break;
@@ -253,13 +279,8 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
       }
       at = digits_end + 1;
       short_values[short_count++] = static_cast<std::uint16_t>(value);
-      if (short_count == short_values.size()) {
-        seen_field_ = true;
-        short_count = 0;
-        if (!on_short_fields(std::span<const std::uint16_t>(short_values))) {
-          stopped_ = true;
-          return at;
-        }
+      if (!hand_on_when_full()) {
+        return at;
       }
     }
     if (short_count != 0) {

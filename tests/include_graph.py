@@ -36,6 +36,8 @@ FOLDERS = {
     "decoder": Folder(),
     "platform": Folder(),
     "sources": Folder(uses=("platform",)),
+    # The compiler's SSSE3 intrinsics, for the fields read in vectors.
+    "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("tmmintrin.h",)),
     "driver": Folder(uses=("decoder", "platform", "sources")),
     "platform/posix": Folder(uses=("platform",), system="sources"),
     "platform/web": Folder(uses=("platform",), system="sources"),

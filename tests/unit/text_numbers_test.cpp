@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sources/line_stream.hpp"
+#include "sources/short_fields.hpp"
 #include "sources/text_numbers.hpp"
 #include "tests/support/fakes.hpp"
 
@@ -120,19 +121,108 @@ TEST(ReadShortFields, SameValuesAsSplitFieldsOrNone) {
   EXPECT_EQ(read_short_fields("1 2", two.data(), two.size()), 2U);
 }
 
+// Whether `line` is fields of one to three digits, one blank between each
+// two, perhaps blanks at its ends: the lines the short way takes.
+bool holds_short_fields_only(std::string_view line) {
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] >= '0' && line[i] <= '9') {
+      if (++digits > 3) return false;
+    } else if (line[i] != ' ' || digits == 0) {
+      return false;
+    } else {
+      digits = 0;
+    }
+  }
+  return digits != 0;
+}
+
+// Long lines, as the files hold them, taken in blocks and windows of
+// characters: a fault put in at every field of a line of 45 fields (at
+// the edges of blocks and windows too) makes the line go the other way,
+// and a line without one gives the values of split_fields, within its room.
+TEST(ReadShortFields, LongLinesWithAFaultAnywhere) {
+  std::vector<std::string> fields;
+  for (int i = 0; i < 45; ++i) {
+    fields.push_back(std::to_string((i * 37 + i * i * 11) % (i % 3 == 0 ? 10 : 1000)));
+  }
+  const auto line_of = [&fields](std::size_t at, const std::string& fault) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      line += (i == at ? fault : fields[i]) + (i + 1 < fields.size() ? " " : "");
+    }
+    return line;
+  };
+  std::vector<std::string> lines{line_of(fields.size(), ""),
+                                 " " + line_of(fields.size(), "") + "  "};
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    for (const char* fault : {"1234", "", "0001", "1x", "-5", "7\n8", "12 ", " 3", "1.5", "999"}) {
+      lines.push_back(line_of(at, fault));
+    }
+  }
+  for (const std::string& line : lines) {
+    const std::vector<std::optional<std::int16_t>> expected = split_fields(line);
+    for (const std::size_t room : {expected.size() - 1, expected.size(), expected.size() + 3}) {
+      std::vector<std::uint8_t> out(room + 8, 0);
+      const std::size_t count = read_short_fields(line, out.data(), room);
+      const bool taken = holds_short_fields_only(line) && expected.size() <= room;
+      ASSERT_EQ(count != 0, taken) << line << " in room " << room;
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(out[i], static_cast<std::uint8_t>(expected[i].value() & 0xFF))
+            << line << " " << i;
+      }
+      for (std::size_t i = room; i < out.size(); ++i) {
+        ASSERT_EQ(out[i], 0) << "written past the room: " << line;
+      }
+    }
+  }
+  // Where the processor has the vector instructions, they take such lines,
+  // and what they take of any line is whole fields, each with one blank and
+  // a further character other than a blank behind it.
+  if (short_fields_in_vectors()) {
+    const std::string line = line_of(fields.size(), "");
+    std::array<std::uint16_t, 64> values{};
+    EXPECT_GT(take_short_fields(line, true, values.data(), values.size()).length, line.size());
+    for (const std::string& text : lines) {
+      const ShortFieldsTaken taken = take_short_fields(text, false, values.data(), values.size());
+      ASSERT_LE(taken.length, text.size());
+      const std::string_view prefix = std::string_view(text).substr(0, taken.length);
+      if (taken.length != 0) {
+        ASSERT_TRUE(holds_short_fields_only(prefix) && prefix.front() != ' ' &&
+                    prefix.back() == ' ' && text[taken.length] != ' ')
+            << text << " taken to " << taken.length;
+      }
+      const std::vector<std::optional<std::int16_t>> expected = split_fields(prefix);
+      ASSERT_EQ(taken.count, taken.length == 0 ? 0 : expected.size()) << text;
+      for (std::size_t i = 0; i < taken.count; ++i) {
+        ASSERT_EQ(values.at(i), expected[i].value()) << text << " " << i;
+      }
+    }
+  }
+}
+
 TEST(SplitFields, FedInPiecesGivesTheSameValues) {
-  const std::string line = "12 345  6 78";
-  for (std::size_t cut = 0; cut <= line.size(); ++cut) {
-    std::vector<std::optional<std::int16_t>> values;
-    const auto keep = [&](std::optional<std::int16_t> v) {
-      values.push_back(v);
-      return true;
-    };
-    FieldSplitter splitter;
-    splitter.feed(std::string_view(line).substr(0, cut), keep);
-    splitter.feed(std::string_view(line).substr(cut), keep);
-    splitter.end_line(keep);
-    EXPECT_EQ(values, split_fields(line)) << cut;
+  // A short line, and long ones with blocks of short fields between other
+  // fields, an empty field, and blanks at the end.
+  std::string long_line;
+  for (int i = 0; i < 60; ++i) {
+    long_line += std::to_string(i * 7 % 300) + (i == 20 ? "  " : " ") + (i == 41 ? "4096 " : "");
+  }
+  for (const std::string& line : {std::string("12 345  6 78"), long_line, long_line + "1 2   "}) {
+    for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+      std::vector<std::optional<std::int16_t>> values;
+      const auto keep = [&](std::optional<std::int16_t> v) {
+        values.push_back(v);
+        return true;
+      };
+      FieldSplitter splitter;
+      splitter.feed(std::string_view(line).substr(0, cut), keep);
+      splitter.feed(std::string_view(line).substr(cut), keep);
+      splitter.end_line(keep);
+      EXPECT_EQ(values, split_fields(line)) << cut;
+    }
   }
 }
 
