@@ -92,14 +92,15 @@ struct BlockMasks {
 
 __attribute__((target("ssse3"))) BlockMasks masks_of(const char* at) {
   const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i below_zero = _mm_set1_epi8('0' - 1);
+  const __m128i above_nine = _mm_set1_epi8('9' + 1);
   BlockMasks masks;
-  for (unsigned i = 0; i < block / 16; ++i) {
+  for (std::size_t i = 0; i < block / 16; ++i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
     const __m128i is_blank = _mm_cmpeq_epi8(bytes, blank);
-    const __m128i digit = _mm_sub_epi8(bytes, zero);
-    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);
+    // Signed compares: the bytes from 128 on are below zero.
+    const __m128i is_digit =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, below_zero), _mm_cmplt_epi8(bytes, above_nine));
     const auto blank_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(is_blank));
     const auto known_bits =
         static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(is_blank, is_digit)));
@@ -113,7 +114,7 @@ __attribute__((target("ssse3"))) BlockMasks masks_of(const char* at) {
 // bits, 0 in those without a field.
 __attribute__((target("ssse3"))) __m128i window_values(const char* at, unsigned key) {
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));  // '0' to '9': 0 to 9
   const __m128i gather =
       _mm_load_si128(reinterpret_cast<const __m128i*>(window_table.gather[key].data()));
   const __m128i lanes = _mm_shuffle_epi8(digits, gather);
