@@ -159,38 +159,80 @@ class LineMemo {
 // The room a line needs when it is copied from the memo.
 constexpr std::size_t copied_line_room = 6 + LineMemo::text_room + 1;
 
+// Copies the lines of the instructions from `pos` on for as long as the memo
+// knows each, the first eight bytes of each lie inside the image (`end8` is
+// the last position where they do, plus one) and `out` is below `limit`,
+// behind which there is room for one more copied line. Returns where the
+// first line not copied starts; `out` and `last_start` (the start of the
+// last line copied) follow the lines.
+//
+// Nearly every line of a listing comes this way, so this loop is kept to
+// the copy alone: the line of an instruction seen for the first time is
+// written by write_new_line, outside it.
+Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
+                         const LineMemo& memo, char*& out, const char* limit,
+                         Position& last_start) {
+  char* at = out;
+  while (pos < end8 && at < limit) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, image + pos, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+      bytes = __builtin_bswap64(bytes);
+    }
+    const std::uint64_t key = LineMemo::key_of(bytes);
+    const char* const kept = key != 0 ? memo.find(key) : nullptr;
+    if (kept == nullptr) {
+      break;
+    }
+    put_text(put_address(at, static_cast<std::uint16_t>(pos)), ": ");
+    std::memcpy(at + 6, kept, LineMemo::text_room + 1);
+    at += 6 + static_cast<unsigned char>(kept[LineMemo::text_room]);
+    last_start = pos;
+    pos += LineMemo::length_of(key);
+  }
+  out = at;
+  return pos;
+}
+
+// Writes the line of the instruction at `pos` into `batch` and keeps it in
+// the memo when it may be; returns where the next instruction starts.
+[[gnu::noinline]] Position write_new_line(ImageView image, Position pos, LineMemo& memo,
+                                          TextBuffer& batch) {
+  const std::uint64_t key = LineMemo::key_of(code_bytes(image, pos));
+  const Instruction instruction = decode_instruction(image, pos);
+  char* const line = batch.reserve(line_frame + text_room(instruction));
+  char* const text = put_address_and_bytes(line, image, instruction);
+  char* const text_end = put_instruction_text(text, instruction);
+  put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
+  const std::size_t size =
+      static_cast<std::size_t>(text_end - line) + (instruction.ends_routine() ? 4 : 2);
+  if (key != 0 && instruction.length() == LineMemo::length_of(key)) {
+    memo.keep(key, std::string_view(line + 6, size - 6));
+  }
+  batch.commit(size);
+  return instruction.end;
+}
+
 }  // namespace
 
 void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
-  TextBuffer batch(batch_size + 1024);
+  TextBuffer batch(batch_size + copied_line_room);
   LineMemo memo;
-  bool separator = true;
+  const Position end = image.size();
+  const Position end8 = end >= 8 ? end - 7 : 0;
   Position pos = 4;
-  while (pos < image.size()) {
-    const std::uint64_t key = LineMemo::key_of(code_bytes(image, pos));
-    if (const char* kept = key != 0 ? memo.find(key) : nullptr; kept != nullptr) {
-      // The line of an instruction seen before: its address, then the rest
-      // as it was written then.
-      char* const line = batch.reserve(copied_line_room);
-      put_text(put_address(line, static_cast<std::uint16_t>(pos)), ": ");
-      std::memcpy(line + 6, kept, LineMemo::text_room + 1);
-      const auto size = static_cast<unsigned char>(kept[LineMemo::text_room]);
-      separator = kept[size - 3] == '\n';  // it ends in two line ends
-      batch.commit(6 + size);
-      pos += LineMemo::length_of(key);
-    } else {
-      const Instruction instruction = decode_instruction(image, pos);
-      char* const line = batch.reserve(line_frame + text_room(instruction));
-      separator = instruction.ends_routine();
-      char* const text = put_address_and_bytes(line, image, instruction);
-      char* const text_end = put_instruction_text(text, instruction);
-      put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
-      const std::size_t size = static_cast<std::size_t>(text_end - line) + (separator ? 4 : 2);
-      if (key != 0 && instruction.length() == LineMemo::length_of(key)) {
-        memo.keep(key, std::string_view(line + 6, size - 6));
-      }
-      batch.commit(size);
-      pos = instruction.end;
+  Position last_start = pos;
+  while (pos < end) {
+    // batch.size() is below batch_size here, so the room reserved holds
+    // every line that starts below the limit.
+    char* const run = batch.reserve(batch_size - batch.size() + copied_line_room);
+    char* out = run;
+    pos = copy_kept_lines(image.data(), pos, end8, memo, out, run + (batch_size - batch.size()),
+                          last_start);
+    batch.commit(static_cast<std::size_t>(out - run));
+    if (pos < end && batch.size() < batch_size) {
+      last_start = pos;
+      pos = write_new_line(image, pos, memo, batch);
     }
     if (batch.size() >= batch_size) {
       listing.write(batch.view());
@@ -198,7 +240,10 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
     }
   }
   listing.write(batch.view());
-  if (listing.is_console() && !separator) {
+  // The listing ends with a separator line when its last instruction ends a
+  // routine.
+  if (listing.is_console() && last_start < end &&
+      !decode_instruction(image, last_start).ends_routine()) {
     screen.print("\n");
   }
 }
