@@ -5,6 +5,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MELDOR_SHORT_FIELDS_SSSE3 1
+#include <cpuid.h>
 #include <tmmintrin.h>
 #endif
 
@@ -182,26 +183,35 @@ __attribute__((target("ssse3"))) ShortFieldsTaken take_in_vectors(std::string_vi
   }
 }
 
+// One CPUID, the first time a text is read. The compiler's own check
+// (__builtin_cpu_supports) would link its processor model, whose
+// initialisation runs at every start and asks CPUID a dozen times: under a
+// hypervisor, each of those is a trip out of the guest.
 bool has_ssse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 
-// Asked once, when the program starts.
-const bool vectors = has_ssse3();
+bool vectors() {
+  static const bool available = has_ssse3();
+  return available;
+}
 
 }  // namespace
 
-bool short_fields_in_vectors() { return vectors; }
+bool short_fields_in_vectors() { return vectors(); }
 
 ShortFieldsTaken take_short_fields(std::string_view text, bool ends_line, std::uint8_t* out,
                                    std::size_t room) {
-  return vectors ? take_in_vectors(text, ends_line, out, room) : ShortFieldsTaken{};
+  return vectors() ? take_in_vectors(text, ends_line, out, room) : ShortFieldsTaken{};
 }
 
 ShortFieldsTaken take_short_fields(std::string_view text, bool ends_line, std::uint16_t* out,
                                    std::size_t room) {
-  return vectors ? take_in_vectors(text, ends_line, out, room) : ShortFieldsTaken{};
+  return vectors() ? take_in_vectors(text, ends_line, out, room) : ShortFieldsTaken{};
 }
 
 #else

@@ -37,7 +37,7 @@ FOLDERS = {
     "platform": Folder(),
     "sources": Folder(uses=("platform",)),
     # The compiler's SSSE3 intrinsics, for the fields read in vectors.
-    "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("tmmintrin.h",)),
+    "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("cpuid.h", "tmmintrin.h")),
     "driver": Folder(uses=("decoder", "platform", "sources")),
     "platform/posix": Folder(uses=("platform",), system="sources"),
     "platform/web": Folder(uses=("platform",), system="sources"),
