@@ -96,21 +96,20 @@ class LineMemo {
     }
   }
 
-  // The key of the line of the instruction whose first bytes (code_bytes)
-  // are `bytes`; 0 when such a line is never kept. A line is kept under it
-  // only when its instruction has no inline text and is as long as the
-  // bytes of its key.
-  static std::uint64_t key_of(std::uint64_t bytes) {
-    const unsigned count = decoding::instruction_table.deciding_bytes[bytes & 0xFFU];
-    if (count == 0) {
-      return 0;
-    }
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * count)) - 1;  // count is at most 4
-    return (bytes & mask) | std::uint64_t{count} << 32U | std::uint64_t{1} << 63U;
+  // How many of the first bytes (code_bytes) of an instruction decide its
+  // line, which is then kept under those bytes and as long as they are; 0
+  // when its line is never kept.
+  static unsigned deciding_bytes(std::uint64_t bytes) {
+    return decoding::instruction_table.deciding_bytes[bytes & 0xFFU];
   }
 
-  // How many bytes the instruction of a line kept under `key` has.
-  static Position length_of(std::uint64_t key) { return (key >> 32U) & 0xFFU; }
+  // The key of the line of the instruction whose first bytes are `bytes`,
+  // of which `count` (deciding_bytes, not 0) decide it. The count in bits
+  // 32 and up keeps every key from 0, the key of the empty entries.
+  static std::uint64_t key_of(std::uint64_t bytes, unsigned count) {
+    const std::uint64_t mask = ~std::uint64_t{0} >> (64U - 8 * count);  // count is 1 to 4
+    return (bytes & mask) | std::uint64_t{count} << 32U;
+  }
 
   // The text kept for `key`, with its size in its byte text_room; nothing
   // when none is.
@@ -122,7 +121,7 @@ class LineMemo {
     return set[1].key == key ? set[1].text.data() : nullptr;
   }
 
-  // Keeps `text` for `key` (not 0), when it fits: first in its set, where
+  // Keeps `text` for `key`, when it fits: first in its set, where
   // the line kept first before moves to second place and the second goes.
   void keep(std::uint64_t key, std::string_view text) {
     if (text.size() <= text_room) {
@@ -179,8 +178,13 @@ Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
     if constexpr (std::endian::native == std::endian::big) {
       bytes = __builtin_bswap64(bytes);
     }
-    const std::uint64_t key = LineMemo::key_of(bytes);
-    const char* const kept = key != 0 ? memo.find(key) : nullptr;
+    // The next start depends on this one through the two loads of `count`
+    // alone, which bounds how fast lines can follow each other.
+    const unsigned count = LineMemo::deciding_bytes(bytes);
+    if (count == 0) {
+      break;
+    }
+    const char* const kept = memo.find(LineMemo::key_of(bytes, count));
     if (kept == nullptr) {
       break;
     }
@@ -188,7 +192,7 @@ Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
     std::memcpy(at + 6, kept, LineMemo::text_room + 1);
     at += 6 + static_cast<unsigned char>(kept[LineMemo::text_room]);
     last_start = pos;
-    pos += LineMemo::length_of(key);
+    pos += count;
   }
   out = at;
   return pos;
@@ -198,7 +202,8 @@ Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
 // the memo when it may be; returns where the next instruction starts.
 [[gnu::noinline]] Position write_new_line(ImageView image, Position pos, LineMemo& memo,
                                           TextBuffer& batch) {
-  const std::uint64_t key = LineMemo::key_of(code_bytes(image, pos));
+  const std::uint64_t bytes = code_bytes(image, pos);
+  const unsigned count = LineMemo::deciding_bytes(bytes);
   const Instruction instruction = decode_instruction(image, pos);
   char* const line = batch.reserve(line_frame + text_room(instruction));
   char* const text = put_address_and_bytes(line, image, instruction);
@@ -206,8 +211,8 @@ Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
   put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
   const std::size_t size =
       static_cast<std::size_t>(text_end - line) + (instruction.ends_routine() ? 4 : 2);
-  if (key != 0 && instruction.length() == LineMemo::length_of(key)) {
-    memo.keep(key, std::string_view(line + 6, size - 6));
+  if (count != 0 && instruction.length() == count) {
+    memo.keep(LineMemo::key_of(bytes, count), std::string_view(line + 6, size - 6));
   }
   batch.commit(size);
   return instruction.end;
