@@ -192,7 +192,8 @@ bool has_ssse3() {
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  __cpuid(1, eax, ebx, ecx, edx);  // every x86-64 processor has leaf 1
+  return (ecx & bit_SSSE3) != 0;
 }
 
 bool vectors() {
