@@ -21,17 +21,23 @@ constexpr std::size_t batch_size = std::size_t{64} * 1024;
 // The 18 characters in front of the mnemonic and two line ends.
 constexpr std::size_t line_frame = 18 + 4;
 
+// The eight bytes from `at` on, the first lowest.
+std::uint64_t eight_bytes(const std::uint8_t* at) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, at, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    bytes = __builtin_bswap64(bytes);
+  }
+  return bytes;
+}
+
 // The first eight bytes from `pos` on, the byte at `pos` lowest; bytes
 // beyond the end of the image read as 0.
 std::uint64_t code_bytes(ImageView image, Position pos) {
-  std::uint64_t bytes = 0;
   if (image.size() - pos >= 8) [[likely]] {
-    std::memcpy(&bytes, &image[pos], 8);
-    if constexpr (std::endian::native == std::endian::big) {
-      bytes = __builtin_bswap64(bytes);
-    }
-    return bytes;
+    return eight_bytes(&image[pos]);
   }
+  std::uint64_t bytes = 0;
   for (Position i = 0; pos + i < image.size(); ++i) {
     bytes |= std::uint64_t{image[pos + i]} << (8 * i);
   }
@@ -48,8 +54,7 @@ std::uint64_t code_bytes(ImageView image, Position pos) {
 // blanks may run up to 12 characters past the 18, into the room of the
 // text, which is written over them.
 char* put_address_and_bytes(char* at, ImageView image, const Instruction& instruction) {
-  at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start >> 8U));
-  at = put_hex_byte(at, static_cast<std::uint8_t>(instruction.start));
+  at = put_address(at, static_cast<std::uint16_t>(instruction.start));
   constexpr std::string_view blanks = ":               ";  // 16 characters
   std::memcpy(at, blanks.data(), blanks.size());
   char* const slots = at + 2;
@@ -173,11 +178,7 @@ Position copy_kept_lines(const std::uint8_t* image, Position pos, Position end8,
                          Position& last_start) {
   char* at = out;
   while (pos < end8 && at < limit) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, image + pos, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-      bytes = __builtin_bswap64(bytes);
-    }
+    const std::uint64_t bytes = eight_bytes(image + pos);
     // The next start depends on this one through the two loads of `count`
     // alone, which bounds how fast lines can follow each other.
     const unsigned count = LineMemo::deciding_bytes(bytes);

@@ -15,9 +15,9 @@ namespace meldor {
 
 namespace {
 
-// The text is read in blocks of 64 characters: one compare a vector finds
-// their blanks and the characters that are neither blank nor digit, as bits
-// of two 64-bit masks. Within a block, fields are taken in windows of eight
+// The text is read in blocks of 64 characters: compares of 16-byte vectors
+// find their blanks and the characters that are neither blank nor digit,
+// as bits of two 64-bit masks. Within a block, fields are taken in windows of eight
 // characters: the window's blanks and the character behind it (nine bits)
 // choose a row of the window table, which tells how many whole fields the
 // window holds, where the next window begins, and how to move each field's

@@ -16,7 +16,7 @@ struct ShortFieldsTaken {
 // Takes fields from the start of `text` on as long as each is one to three
 // digits with one blank behind it and a further character other than a
 // blank behind that; when `ends_line`, the end of the text stands for a blank
-// and such a character. Writes each field's value (0 to 999; `to_byte`: its
+// and such a character. Writes each field's value (0 to 999; into bytes, its
 // low eight bits) to `out`, at most `room` of them, and consumes the field
 // and its blank. Stops in front of any other field, and wherever it likes
 // before one: the caller takes what is left its own way. A length beyond the

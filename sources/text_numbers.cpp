@@ -189,9 +189,6 @@ std::size_t read_short_fields(std::string_view line, std::uint8_t* const out, st
   if (at == end) {
     return 0;  // one empty field
   }
-  const auto digit_of = [](char c) {
-    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
-  };
   // Most of the line in vectors, where the processor has them; the rest,
   // and the whole line elsewhere, one field at a time.
   const ShortFieldsTaken taken =
@@ -203,14 +200,14 @@ std::size_t read_short_fields(std::string_view line, std::uint8_t* const out, st
   std::uint8_t* written = out + taken.count;
   std::uint8_t* const written_end = out + room;
   for (;;) {
-    unsigned value = digit_of(*at++);
+    unsigned value = digit_value(*at++);
     if (value > 9 || written == written_end) {
       return 0;
     }
-    if (at < end && digit_of(*at) <= 9) {
-      value = value * 10 + digit_of(*at++);
-      if (at < end && digit_of(*at) <= 9) {
-        value = value * 10 + digit_of(*at++);
+    if (at < end && digit_value(*at) <= 9) {
+      value = value * 10 + digit_value(*at++);
+      if (at < end && digit_value(*at) <= 9) {
+        value = value * 10 + digit_value(*at++);
       }
     }
     *written++ = static_cast<std::uint8_t>(value & 0xFFU);

@@ -140,6 +140,11 @@ std::size_t read_short_fields(std::string_view line, std::uint8_t* out, std::siz
 
 std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
 
+// The value of a digit character; above 9 for any other character.
+inline unsigned digit_value(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+}
+
 template <typename OnField, typename OnShortFields>
 bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
                          OnShortFields&& on_short_fields) {
@@ -190,7 +195,7 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
       int digits = plain_digits_;
       std::int64_t value = plain_value_;
       while (at < end && digits < plain_digit_limit) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+        const unsigned digit = digit_value(*at);
         if (digit > 9) {
           break;
         }
@@ -218,9 +223,6 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
 template <typename OnField, typename OnShortFields>
 const char* FieldSplitter::take_plain_fields(const char* at, const char* const end,
                                              OnField& on_field, OnShortFields& on_short_fields) {
-  const auto digit_of = [](char c) {
-    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');  // above 9: no digit
-  };
   for (;;) {
     // Nearly every field: one to three digits, the blank and the next field.
     // Its bytes are tested one by one, without the counting loop below, and
@@ -252,21 +254,21 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
           continue;
         }
       }
-      const unsigned d0 = digit_of(at[0]);
+      const unsigned d0 = digit_value(at[0]);
       if (d0 > 9) {
         break;
       }
       std::uint32_t value = d0;
       const char* digits_end = at + 1;
       if (*digits_end != ' ') {
-        const unsigned d1 = digit_of(*digits_end);
+        const unsigned d1 = digit_value(*digits_end);
         if (d1 > 9) {
           break;
         }
         value = value * 10 + d1;
         ++digits_end;
         if (*digits_end != ' ') {
-          const unsigned d2 = digit_of(*digits_end);
+          const unsigned d2 = digit_value(*digits_end);
           if (d2 > 9 || digits_end[1] != ' ') {
             break;
           }
@@ -298,7 +300,7 @@ const char* FieldSplitter::take_plain_fields(const char* at, const char* const e
     const char* digits_end = at;
     std::uint32_t value = 0;  // nine digits fit
     while (digits_end < digits_limit) {
-      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*digits_end) - '0');
+      const unsigned digit = digit_value(*digits_end);
       if (digit > 9) {
         break;
       }
