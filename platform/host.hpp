@@ -1,5 +1,5 @@
 // What the program needs from its host, as small interfaces. The core only
-// talks to these; platform/posix/ implements them for Linux and macOS, and the
+// talks to these; hosts/posix/ implements them for Linux and macOS, and the
 // tests implement them with fakes.
 #pragma once
 

@@ -26,32 +26,51 @@ class Folder:
     system: str = "none"  # system headers: "none", "sources" (.cpp files) or "all"
 
 
+# The product's layers from the bottom up: a folder may use the layers below
+# its own, never one above it. The decoder and the host interfaces stand on
+# nothing; the hosts stand on top.
+LAYERS = {"decoder": 0, "platform": 0, "sources": 1, "driver": 2, "hosts": 3}
 PRODUCT = ("decoder", "platform", "sources", "driver")
 
-# The folders of C++ files; an entry that names files (a pattern with a file
-# name) wins over the folder's. A new host is one more line: its folder,
-# using the host interfaces, with system headers in its .cpp files. The
-# program's entry of every host (main.cpp) also uses the driver.
-FOLDERS = {
-    "decoder": Folder(),
-    "platform": Folder(),
-    "sources": Folder(uses=("platform",)),
-    # The compiler's SSSE3 intrinsics, for the fields read in vectors.
-    "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("cpuid.h", "tmmintrin.h")),
-    "driver": Folder(uses=("decoder", "platform", "sources")),
-    "platform/posix": Folder(uses=("platform",), system="sources"),
-    "platform/web": Folder(uses=("platform",), system="sources"),
-    "platform/windows": Folder(uses=("platform",), system="sources"),
-    "platform/*/main.cpp": Folder(uses=("driver", "platform")),
-    "tests/support": Folder(uses=("platform",), system="all"),
-    "tests/unit": Folder(uses=PRODUCT + ("platform/posix", "tests/support"), libraries=("gtest/",)),
-    "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
-    "tests/decoder": Folder(uses=("decoder",)),
-    "tests/windows": Folder(uses=("driver", "platform", "platform/windows", "tests/support"),
-                            libraries=("gtest/",), system="all"),
-    "bench": Folder(uses=PRODUCT + ("tests/support",), libraries=("benchmark/",)),
-    "fuzz": Folder(uses=PRODUCT),
-}
+
+def host_folders(root):
+    """The folders below hosts/ that hold C++ files: one host each."""
+    hosts = os.path.join(root, "hosts")
+    return sorted(name for name in os.listdir(hosts)
+                  if any(f.endswith((".cpp", ".hpp")) for f in os.listdir(os.path.join(hosts, name))))
+
+
+def folders_of(root):
+    """The folders of C++ files; an entry that names files (a pattern with a
+    file name) wins over the folder's. Every host uses the host interfaces,
+    with system headers in its .cpp files; its entry (main.cpp) also uses the
+    driver."""
+    hosts = {f"hosts/{name}": Folder(uses=("platform",), system="sources")
+             for name in host_folders(root)}
+    return {
+        "decoder": Folder(),
+        "platform": Folder(),
+        "sources": Folder(uses=("platform",)),
+        # The compiler's SSSE3 intrinsics, for the fields read in vectors.
+        "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("cpuid.h", "tmmintrin.h")),
+        "driver": Folder(uses=("decoder", "platform", "sources")),
+        **hosts,
+        "hosts/*/main.cpp": Folder(uses=("driver", "platform")),
+        "tests/support": Folder(uses=("platform",), system="all"),
+        "tests/unit": Folder(uses=PRODUCT + ("hosts/posix", "tests/support"), libraries=("gtest/",)),
+        "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),
+        "tests/decoder": Folder(uses=("decoder",)),
+        "tests/windows": Folder(uses=("driver", "platform", "hosts/windows", "tests/support"),
+                                libraries=("gtest/",), system="all"),
+        "bench": Folder(uses=PRODUCT + ("tests/support",), libraries=("benchmark/",)),
+        "fuzz": Folder(uses=PRODUCT),
+    }
+
+
+def layer_of(folder):
+    """The layer of a folder of the product, or None for tests and tools."""
+    return LAYERS.get(folder.split("/")[0])
+
 
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
@@ -71,16 +90,16 @@ SKIPPED = {"build", "fuzz/corpus", "tests/e2e/cases"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def rule_for(path):
-    """The entry of FOLDERS for `path` (relative, with /), or None."""
-    for pattern, rule in FOLDERS.items():
+def rule_for(folders, path):
+    """The entry of `folders` for `path` (relative, with /), or None."""
+    for pattern, rule in folders.items():
         if pattern.endswith((".cpp", ".hpp")) and fnmatch.fnmatchcase(path, pattern):
             return rule
-    return FOLDERS.get(os.path.dirname(path))
+    return folders.get(os.path.dirname(path))
 
 
-def faults_of(root, path):
-    rule = rule_for(path)
+def faults_of(root, folders, path):
+    rule = rule_for(folders, path)
     if rule is None:
         return [f"{path}: its folder has no entry in the table of layers"]
     own = os.path.dirname(path)
@@ -95,9 +114,12 @@ def faults_of(root, path):
             kind, name = match.groups()
             where = f"{path}:{number}: "
             if kind == '"':
+                used = os.path.dirname(name)
                 if not os.path.isfile(os.path.join(root, name)):
                     faults.append(where + f'"{name}" is no file from the top of the repository')
-                elif os.path.dirname(name) not in allowed:
+                elif is_upward(own, used):
+                    faults.append(where + f'"{name}" runs from a lower layer up to a higher one')
+                elif used not in allowed:
                     faults.append(where + f'"{name}" is outside the folders it may use '
                                   f'({", ".join(sorted(allowed))})')
             elif name in STANDARD_HEADERS or name.startswith(rule.libraries):
@@ -106,6 +128,19 @@ def faults_of(root, path):
                 faults.append(where + f"<{name}> is not the C++ standard library: system "
                               "headers belong in the .cpp files of a host")
     return faults
+
+
+def is_upward(own, used):
+    """Whether an include from folder `own` of `used` runs up the layers."""
+    mine, theirs = layer_of(own), layer_of(used)
+    return mine is not None and theirs is not None and theirs > mine
+
+
+def table_faults(folders):
+    """Entries of the table that would let a layer use one above it."""
+    return [f"table: {pattern} may use {used}, a higher layer"
+            for pattern, rule in folders.items() for used in rule.uses
+            if is_upward(os.path.dirname(pattern) if pattern.endswith((".cpp", ".hpp")) else pattern, used)]
 
 
 def cpp_files(root):
@@ -121,8 +156,9 @@ def cpp_files(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    folders = folders_of(root)
     files = list(cpp_files(root))
-    faults = [fault for path in files for fault in faults_of(root, path)]
+    faults = table_faults(folders) + [fault for path in files for fault in faults_of(root, folders, path)]
     for fault in faults:
         print(fault)
     print(f"{len(files)} files, {len(faults)} faults")

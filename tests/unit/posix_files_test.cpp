@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/posix/files.hpp"
+#include "hosts/posix/files.hpp"
 #include "tests/support/processes.hpp"
 
 namespace meldor {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/windows/console.hpp"
+#include "hosts/windows/console.hpp"
 
 namespace meldor {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "driver/run.hpp"
-#include "platform/windows/files.hpp"
-#include "platform/windows/text.hpp"
+#include "hosts/windows/files.hpp"
+#include "hosts/windows/text.hpp"
 #include "tests/support/fakes.hpp"
 
 namespace meldor {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "hosts/windows/devices.hpp"
+#include "hosts/windows/text.hpp"
 #include "platform/cp437.hpp"
-#include "platform/windows/devices.hpp"
-#include "platform/windows/text.hpp"
 
 namespace meldor {
 namespace {

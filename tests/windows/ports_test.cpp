@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/windows/devices.hpp"
+#include "hosts/windows/devices.hpp"
 
 namespace meldor {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/restore.hpp"
+#include "hosts/posix/restore.hpp"
 
 #include <termios.h>
 #include <unistd.h>

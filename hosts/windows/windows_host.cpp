@@ -1,9 +1,9 @@
-#include "platform/windows/windows_host.hpp"
+#include "hosts/windows/windows_host.hpp"
 
 #include <windows.h>
 
-#include "platform/windows/restore.hpp"
-#include "platform/windows/text.hpp"
+#include "hosts/windows/restore.hpp"
+#include "hosts/windows/text.hpp"
 
 namespace meldor {
 

@@ -1,9 +1,9 @@
-#include "platform/posix/posix_host.hpp"
+#include "hosts/posix/posix_host.hpp"
 
 #include <csignal>
 #include <string>
 
-#include "platform/posix/restore.hpp"
+#include "hosts/posix/restore.hpp"
 
 namespace meldor {
 

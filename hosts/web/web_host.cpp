@@ -1,11 +1,11 @@
-#include "platform/web/web_host.hpp"
+#include "hosts/web/web_host.hpp"
 
 #include <emscripten.h>
 
 #include <string>
 
 // The page's script puts its side of the host into Module.meldorHost
-// (platform/web/site/meldor.js); these are the calls into it. Byte strings
+// (hosts/web/site/meldor.js); these are the calls into it. Byte strings
 // cross as a pointer and a length into the module's memory.
 
 // NOLINTBEGIN: the bodies are JavaScript, which clang-format would break

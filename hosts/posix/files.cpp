@@ -1,4 +1,4 @@
-#include "platform/posix/files.hpp"
+#include "hosts/posix/files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
+#include "hosts/posix/console.hpp"
+#include "hosts/posix/devices.hpp"
+#include "hosts/posix/files.hpp"
 #include "platform/host.hpp"
-#include "platform/posix/console.hpp"
-#include "platform/posix/devices.hpp"
-#include "platform/posix/files.hpp"
 
 namespace meldor {
 

@@ -1,8 +1,8 @@
 // The program's entries for the page: list the picked file, or upload from
 // the chosen serial port. Each call is one run; the page calls them one at a
-// time and awaits each. The link exports them (platform/web/CMakeLists.txt).
+// time and awaits each. The link exports them (hosts/web/CMakeLists.txt).
 #include "driver/run.hpp"
-#include "platform/web/web_host.hpp"
+#include "hosts/web/web_host.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/restore.hpp"
+#include "hosts/windows/restore.hpp"
 
 #include <windows.h>
 

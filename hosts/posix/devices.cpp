@@ -1,4 +1,4 @@
-#include "platform/posix/devices.hpp"
+#include "hosts/posix/devices.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <ctime>
 #include <vector>
 
+#include "hosts/posix/restore.hpp"
 #include "platform/key_presses.hpp"
 #include "platform/port_names.hpp"
-#include "platform/posix/restore.hpp"
 
 #ifndef MELDOR_COM1
 #define MELDOR_COM1 "/dev/ttyS0"

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/windows/console.hpp"
+#include "hosts/windows/devices.hpp"
+#include "hosts/windows/files.hpp"
 #include "platform/host.hpp"
-#include "platform/windows/console.hpp"
-#include "platform/windows/devices.hpp"
-#include "platform/windows/files.hpp"
 
 namespace meldor {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/devices.hpp"
+#include "hosts/windows/devices.hpp"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 
 #include <cmath>
 
+#include "hosts/windows/restore.hpp"
+#include "hosts/windows/text.hpp"
 #include "platform/port_names.hpp"
-#include "platform/windows/restore.hpp"
-#include "platform/windows/text.hpp"
 
 namespace meldor {
 

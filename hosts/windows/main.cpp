@@ -2,7 +2,7 @@
 // it, one run, and its end.
 #include "driver/file_names.hpp"
 #include "driver/run.hpp"
-#include "platform/windows/windows_host.hpp"
+#include "hosts/windows/windows_host.hpp"
 
 int main() {
   meldor::WindowsHost windows;

@@ -1,11 +1,11 @@
-#include "platform/windows/files.hpp"
+#include "hosts/windows/files.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 
-#include "platform/windows/text.hpp"
+#include "hosts/windows/text.hpp"
 
 namespace meldor {
 

@@ -45,7 +45,7 @@ let serial = null;
 let failure = '';
 const keys = [];
 
-// The page's side of the program's host (platform/web/web_host.cpp).
+// The page's side of the program's host (hosts/web/web_host.cpp).
 const meldorHost = {
   print(bytes, hostText) {
     run.screen.push(hostText ? utf8.decode(bytes) : decodeCp437(bytes));

@@ -4,7 +4,7 @@
 
 #include "driver/file_names.hpp"
 #include "driver/run.hpp"
-#include "platform/posix/posix_host.hpp"
+#include "hosts/posix/posix_host.hpp"
 
 int main(int argc, char** argv) {
   meldor::PosixHost posix;

@@ -1,4 +1,4 @@
-#include "platform/windows/text.hpp"
+#include "hosts/windows/text.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/console.hpp"
+#include "hosts/posix/console.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "hosts/posix/restore.hpp"
 #include "platform/cp437.hpp"
-#include "platform/posix/restore.hpp"
 
 namespace meldor {
 

@@ -1,12 +1,12 @@
-#include "platform/windows/console.hpp"
+#include "hosts/windows/console.hpp"
 
 #include <windows.h>
 
 #include <atomic>
 
+#include "hosts/windows/restore.hpp"
+#include "hosts/windows/text.hpp"
 #include "platform/cp437.hpp"
-#include "platform/windows/restore.hpp"
-#include "platform/windows/text.hpp"
 
 namespace meldor {
 
