@@ -1,6 +1,6 @@
 // What the program needs from its host, as small interfaces. The core only
-// talks to these; hosts/posix/ implements them for Linux and macOS, and the
-// tests implement them with fakes.
+// talks to these. Each folder below hosts/ implements them: posix/ (Linux),
+// windows/ and web/ (the browser page); the tests implement them with fakes.
 #pragma once
 
 #include <cstddef>
