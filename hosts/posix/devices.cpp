@@ -50,9 +50,21 @@ bool port_lost(int error) { return error == EIO || error == ENXIO || error == EN
 // The failure of an operation on the open port `path`.
 HostFailure port_failure(const std::string& path) {
   if (port_lost(errno)) {
-    return HostFailure(path + ": Verbindung zum Adapter verloren");
+    return HostFailure{path + ": Verbindung zum Adapter verloren"};
   }
-  return HostFailure(failure_text(path));
+  return HostFailure{failure_text(path)};
+}
+
+// Whether another program has taken terminal `fd` for its exclusive use
+// (only root can open it then); unknown where the system cannot tell.
+bool exclusive_already(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  static_cast<void>(fd);
+  return false;
+#endif
 }
 
 // The names in `folder` that begin with `prefix`, each behind `folder` and a
@@ -264,11 +276,7 @@ class PosixSerialPort final : public SerialPort {
     }
     // No other program may open the port while this one uses it; one that
     // had it open before may open it again afterwards.
-    int exclusive_before = 0;
-#ifdef TIOCGEXCL
-    ::ioctl(fd_, TIOCGEXCL, &exclusive_before);
-#endif
-    exclusive_ = exclusive_before == 0 && ::ioctl(fd_, TIOCEXCL) == 0;
+    exclusive_ = !exclusive_already(fd_) && ::ioctl(fd_, TIOCEXCL) == 0;
     termios line = saved_;
     ::cfmakeraw(&line);
     line.c_cflag |= CLOCAL | CREAD | CS8;

@@ -59,9 +59,9 @@ bool port_lost(DWORD error) {
 // The failure of an operation on the open port `name` with `error`.
 HostFailure port_failure(const std::string& name, DWORD error) {
   if (port_lost(error)) {
-    return HostFailure(name + ": Verbindung zum Adapter verloren");
+    return HostFailure{name + ": Verbindung zum Adapter verloren"};
   }
-  return HostFailure(failure_text(name, error));
+  return HostFailure{failure_text(name, error)};
 }
 
 // COM3 before COM10: by the number behind the letters, then by the name.

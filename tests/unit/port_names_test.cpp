@@ -33,7 +33,7 @@ TEST(PortNames, BlanksAroundTheValueAreNoPartOfTheName) {
       {"COM5 ", "COM5"},
       {" \t/dev/ttyUSB0\t ", "/dev/ttyUSB0"},
       {"  ", "/dev/ttyS0"},
-      {"\\\\.\\COM 9", "\\\\.\\COM 9"},  // a blank inside stays
+      {R"(\\.\COM 9 )", R"(\\.\COM 9)"},  // a blank inside stays
   };
   for (const auto& c : cases) {
     const auto lookup = [&c](const char* /*name*/) { return c.value; };
