@@ -160,21 +160,25 @@ TEST(UploadEndToEnd, StaleByteOnThePortIsDropped) {
 
 // The port is the program's alone while it runs, and left as it was found:
 // a program that had it open before may open it again afterwards, after a
-// good upload, after Esc and after Ctrl-C.
+// good upload, after Esc, after Ctrl-C and after a failure of the host (a
+// request the port does not take).
 TEST(UploadEndToEnd, PortLeftOpenToOthersAfterTheRun) {
   const struct {
     const char* what;
     std::vector<Typing> typing;
+    bool port_output_suspended;
     int status;
   } ends[] = {
-      {"upload", {}, 0},
-      {"Esc", {{0.3, "\x1b"}}, 0},
-      {"Ctrl-C", {{0.3, "\x03"}}, 128 + SIGINT},
+      {"upload", {}, false, 0},
+      {"Esc", {{0.3, "\x1b"}}, false, 0},
+      {"Ctrl-C", {{0.3, "\x03"}}, false, 128 + SIGINT},
+      {"failure", {}, true, 1},
   };
   for (const auto& end : ends) {
     Session session = on_terminal(upload_of(program_with_every_token(1500)));
     session.port_held_open = true;
     session.typing = end.typing;
+    session.port_output_suspended = end.port_output_suspended;
     const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
     EXPECT_EQ(outcome.status, end.status) << end.what;
     EXPECT_FALSE(outcome.port_exclusive_after) << end.what;
