@@ -249,7 +249,9 @@ class PosixSerialPort final : public SerialPort {
   explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      if (errno == ENOENT || errno == ENXIO || errno == ENODEV) {
+      // EIO: a device node without its hardware, as /dev/ttyS1 to
+      // /dev/ttyS31 are on most machines.
+      if (errno == ENOENT || errno == ENXIO || errno == ENODEV || errno == EIO) {
         throw PortNotFound(failure_text(path_));
       }
       if (errno == EISDIR) {
