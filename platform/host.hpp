@@ -30,6 +30,14 @@ class ListingReaderGone : public HostFailure {
   using HostFailure::HostFailure;
 };
 
+// The port of a run that is not there, or that is no serial port. The text
+// is that of a HostFailure; the upload adds a line that names the ports the
+// machine has.
+class PortNotFound : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
 // The console: banner, usage text and every message. The program's texts are
 // code page 437 bytes with '\n' as the line end.
 class Screen {
@@ -107,6 +115,9 @@ class SerialPorts {
   // Opens COM`number` at 9600 baud 8N1, DTR and RTS raised; it stays open
   // until the returned object goes.
   virtual std::unique_ptr<SerialPort> open(int number) = 0;
+  // The serial ports this machine has, by the names a user gives them (a
+  // device path, a COM name); empty when it has none or cannot tell.
+  [[nodiscard]] virtual std::vector<std::string> existing_ports() const { return {}; }
 };
 
 class Keyboard {

@@ -83,11 +83,21 @@ const meldorHost = {
     } catch {
       // An adapter without modem lines: the upload does not need them.
     }
-    serial = { port, chunks: [], waiting: 0, error: null, closing: false, writer: port.writable.getWriter() };
+    serial = {
+      port, chunks: [], waiting: 0, error: null, closing: false, requested: false,
+      writer: port.writable.getWriter(),
+    };
     serial.reading = readPort(serial);
     return true;
   },
   async writePort(bytes) {
+    if (!serial.requested) {
+      // What the port held from before (an adapter just plugged in, an
+      // earlier page) belongs to no reply.
+      serial.chunks = [];
+      serial.waiting = 0;
+      serial.requested = true;
+    }
     try {
       await serial.writer.write(bytes);
       return true;
