@@ -1,0 +1,179 @@
+#include "decoder/compiled_table.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+namespace meldor::decoding {
+
+namespace {
+
+using instruction_rows::token_rows;
+
+// The text of a value without a meaning. Its %n shows the token value, which
+// decode_instruction puts first among the values; it reads no operand.
+constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {});
+
+constexpr bool marker_fits(Marker marker, Field field) {
+  switch (marker) {
+    case Marker::index:
+    case Marker::system_variable:
+    case Marker::on_off: return field == Field::byte;
+    case Marker::number: return field == Field::byte || field == Field::sub_code;
+    case Marker::address:
+    case Marker::address_or_off:
+    case Marker::word_constant: return field == Field::word;
+    case Marker::inline_text: return field == Field::text;
+    case Marker::none: return field == Field::none;
+  }
+  return false;
+}
+
+// Whether the template has, in order, one marker for each field of the
+// layout, each of a kind that fits its field, and the fields come first.
+constexpr bool template_fits_layout(std::string_view text, const Layout& layout) {
+  if (text.empty() || (layout[0] == Field::none && layout[1] != Field::none)) {
+    return false;
+  }
+  const Form form = compile_form(text, layout);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const Marker marker = i < form.count ? form.steps.at(i).marker : Marker::none;
+    if (!marker_fits(marker, layout.at(i))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A token has a sub-code table exactly when its layout is the sub-code
+// field alone.
+constexpr bool token_row_fits(const TokenRow& row) {
+  const bool sub_coded = row.layout[0] == Field::sub_code && row.layout[1] == Field::none;
+  return !row.assigned ||
+         (template_fits_layout(row.text, row.layout) && sub_coded == !row.sub_codes.empty() &&
+          (sub_coded ||
+           std::find(row.layout.begin(), row.layout.end(), Field::sub_code) == row.layout.end()));
+}
+
+constexpr bool sub_code_row_fits(const SubCodeRow& row) {
+  return !row.assigned ||
+         (template_fits_layout(row.text, row.layout) &&
+          std::find(row.layout.begin(), row.layout.end(), Field::sub_code) == row.layout.end());
+}
+
+// Only a template without markers shows the text of a routine's end: no
+// template begins with a marker, and no template with markers begins with
+// the beginning of one of those texts.
+constexpr bool shows_a_routine_end_only_without_markers(std::string_view text) {
+  const std::size_t mark = text.find('%');
+  return mark == std::string_view::npos ||
+         std::none_of(routine_ends.begin(), routine_ends.end(), [&](std::string_view end) {
+           return mark == 0 || end.starts_with(text.substr(0, mark));
+         });
+}
+
+// The checks below give the first value where a row is wrong, or 256 when
+// none is, so that the compiler's message names the value.
+constexpr unsigned none = 256;
+
+constexpr unsigned first_token_row_out_of_place() {
+  for (unsigned place = 0; place < token_rows.size(); ++place) {
+    if (token_rows.at(place).token != place) {
+      return place;
+    }
+  }
+  return none;
+}
+
+constexpr unsigned first_token_not_fitting_its_layout() {
+  for (const TokenRow& row : token_rows) {
+    if (!token_row_fits(row)) {
+      return row.token;
+    }
+  }
+  return none;
+}
+
+constexpr unsigned first_token_with_a_sub_code_row_out_of_place() {
+  for (const TokenRow& row : token_rows) {
+    for (std::size_t place = 0; place < row.sub_codes.size(); ++place) {
+      if (row.sub_codes[place].sub_code != place) {
+        return row.token;
+      }
+    }
+  }
+  return none;
+}
+
+constexpr unsigned first_token_with_a_sub_code_not_fitting_its_layout() {
+  for (const TokenRow& row : token_rows) {
+    if (!std::all_of(row.sub_codes.begin(), row.sub_codes.end(), sub_code_row_fits)) {
+      return row.token;
+    }
+  }
+  return none;
+}
+
+constexpr unsigned first_token_showing_a_routine_end_with_markers() {
+  for (const TokenRow& row : token_rows) {
+    const auto fits = [](const SubCodeRow& sub_row) {
+      return shows_a_routine_end_only_without_markers(sub_row.text);
+    };
+    if (!shows_a_routine_end_only_without_markers(row.text) ||
+        !std::all_of(row.sub_codes.begin(), row.sub_codes.end(), fits)) {
+      return row.token;
+    }
+  }
+  return none;
+}
+
+static_assert(token_rows.size() == 256, "token rows: one for each value from 0 to 255");
+static_assert(first_token_row_out_of_place() == none,
+              "token rows: this row does not stand at the place of its value");
+static_assert(first_token_not_fitting_its_layout() == none,
+              "token rows: the template of this token does not match its layout");
+static_assert(first_token_with_a_sub_code_row_out_of_place() == none,
+              "sub-code rows: a row of this token's table does not stand at the place of its "
+              "sub-code");
+static_assert(first_token_with_a_sub_code_not_fitting_its_layout() == none,
+              "sub-code rows: a template of this token's table does not match its layout");
+static_assert(first_token_showing_a_routine_end_with_markers() == none,
+              "a template with markers of this token could show the text of a routine's end");
+
+// The bytes that decide an instruction's text: its layout's, unless it may
+// have an inline text. A token with sub-codes takes two, which decide its
+// text as long as no sub-code has an operand other than a text.
+constexpr std::uint8_t deciding_bytes_of(const TokenRow& row, const Form& form) {
+  for (const SubCodeRow& sub_row : row.sub_codes) {
+    if (sub_row.layout[0] != Field::none && sub_row.layout[0] != Field::text) {
+      throw "a sub-code with operands other than a text";  // stops the compilation
+    }
+  }
+  const Layout& layout = form.layout;
+  const bool text = layout[0] == Field::text || layout[1] == Field::text;
+  return static_cast<std::uint8_t>(text ? 0 : layout_bytes(layout));
+}
+
+constexpr InstructionTable build_instruction_table() {
+  InstructionTable table;
+  std::size_t sub_code_forms = 0;
+  for (const TokenRow& row : token_rows) {
+    TokenEntry& entry = table.tokens.at(row.token);
+    entry.form = row.assigned ? compile_form(row.text, row.layout) : unknown_token;
+    entry.first_sub_code = static_cast<std::uint16_t>(sub_code_forms);
+    entry.sub_code_count = static_cast<std::uint16_t>(row.sub_codes.size());
+    // A sub-code without a meaning is shown by the token's own form.
+    for (const SubCodeRow& sub_row : row.sub_codes) {
+      table.sub_code_forms.at(sub_code_forms++) =
+          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout) : entry.form;
+    }
+    table.deciding_bytes.at(row.token) = deciding_bytes_of(row, entry.form);
+  }
+  return table;
+}
+
+}  // namespace
+
+constexpr InstructionTable instruction_table = build_instruction_table();
+
+}  // namespace meldor::decoding

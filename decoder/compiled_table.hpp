@@ -1,0 +1,42 @@
+// The instruction table by token value, as the decoder reads it. It is made
+// of the rows of instruction_table.hpp when the program is compiled, and
+// checked then (compiled_table.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder/form.hpp"
+#include "decoder/instruction_table.hpp"
+
+namespace meldor::decoding {
+
+struct TokenEntry {
+  Form form;
+  // Where the token's sub-code table starts in sub_code_forms, and its size.
+  std::uint16_t first_sub_code = 0;
+  std::uint16_t sub_code_count = 0;
+};
+
+constexpr std::size_t sub_code_rows() {
+  std::size_t rows = 0;
+  for (const TokenRow& row : instruction_rows::token_rows) {
+    rows += row.sub_codes.size();
+  }
+  return rows;
+}
+
+struct InstructionTable {
+  std::array<TokenEntry, 256> tokens{};
+  // The sub-code tables one after another.
+  std::array<Form, sub_code_rows()> sub_code_forms{};
+  // By token value: how many bytes from the token byte on decide the whole
+  // text of its instruction, which is then that long; 0 for a token whose
+  // instruction may have an inline text.
+  std::array<std::uint8_t, 256> deciding_bytes{};
+};
+
+extern const InstructionTable instruction_table;
+
+}  // namespace meldor::decoding
