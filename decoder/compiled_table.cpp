@@ -162,10 +162,11 @@ constexpr InstructionTable build_instruction_table() {
     entry.form = row.assigned ? compile_form(row.text, row.layout) : unknown_token;
     entry.first_sub_code = static_cast<std::uint16_t>(sub_code_forms);
     entry.sub_code_count = static_cast<std::uint16_t>(row.sub_codes.size());
-    // A sub-code without a meaning is shown by the token's own form.
+    // A sub-code without a meaning keeps an empty form: the token's own form
+    // shows it.
     for (const SubCodeRow& sub_row : row.sub_codes) {
       table.sub_code_forms.at(sub_code_forms++) =
-          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout) : entry.form;
+          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout) : Form{};
     }
     table.deciding_bytes.at(row.token) = deciding_bytes_of(row, entry.form);
   }

@@ -29,7 +29,8 @@ constexpr std::size_t sub_code_rows() {
 
 struct InstructionTable {
   std::array<TokenEntry, 256> tokens{};
-  // The sub-code tables one after another.
+  // The sub-code tables one after another; the form of a sub-code without a
+  // meaning is empty.
   std::array<Form, sub_code_rows()> sub_code_forms{};
   // By token value: how many bytes from the token byte on decide the whole
   // text of its instruction, which is then that long; 0 for a token whose

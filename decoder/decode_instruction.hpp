@@ -63,8 +63,11 @@ inline Instruction decode_instruction(ImageView image, Position start) {
     const std::uint8_t sub_code = next_byte(image, pos);
     instruction.values[0] = sub_code;
     if (sub_code < entry.sub_code_count) {
-      instruction.form =
-          &decoding::instruction_table.sub_code_forms[entry.first_sub_code + sub_code];
+      const Form& sub_code_form =
+          decoding::instruction_table.sub_code_forms[entry.first_sub_code + sub_code];
+      if (sub_code_form.count != 0) {  // empty for a sub-code without a meaning
+        instruction.form = &sub_code_form;
+      }
     }
   }
   instruction.end = decoding::read_operands(instruction, image, pos);

@@ -43,7 +43,8 @@ TEST(DecodeToken, BeyondTheEndGivesTheEmptyTextAndKeepsThePosition) {
 }
 
 // A token value without a meaning shows itself and takes one byte; a
-// sub-code without one shows its token and itself and takes two.
+// sub-code without one shows its token and itself, takes two bytes and has
+// the form of its token.
 TEST(DecodeToken, EveryTokenOrSubCodeWithoutAMeaningShowsItself) {
   for (const TokenRow& row : instruction_rows::token_rows) {
     const std::string token = std::to_string(row.token);
@@ -61,6 +62,10 @@ TEST(DecodeToken, EveryTokenOrSubCodeWithoutAMeaningShowsItself) {
                  (sub_code >= row.sub_codes.size() || !row.sub_codes[sub_code].assigned)) {
         EXPECT_EQ(text, "UNKNOWN TOKEN " + token + " " + std::to_string(sub_code));
         EXPECT_EQ(pos, 2U);
+        // The token's own form, as for every sub-code without a meaning.
+        EXPECT_EQ(decode_instruction(image, 0).form,
+                  &decoding::instruction_table.tokens.at(row.token).form)
+            << token << " " << sub_code;
       } else {
         EXPECT_EQ(text.rfind("UNKNOWN TOKEN", 0), std::string::npos) << token << " " << sub_code;
       }
