@@ -127,17 +127,27 @@ constexpr unsigned first_token_showing_a_routine_end_with_markers() {
   return none;
 }
 
+// Each names the value in the compiler's message when it fails.
+constexpr unsigned token_row_out_of_place = first_token_row_out_of_place();
+constexpr unsigned token_not_fitting_its_layout = first_token_not_fitting_its_layout();
+constexpr unsigned token_with_a_sub_code_row_out_of_place =
+    first_token_with_a_sub_code_row_out_of_place();
+constexpr unsigned token_with_a_sub_code_not_fitting_its_layout =
+    first_token_with_a_sub_code_not_fitting_its_layout();
+constexpr unsigned token_showing_a_routine_end_with_markers =
+    first_token_showing_a_routine_end_with_markers();
+
 static_assert(token_rows.size() == 256, "token rows: one for each value from 0 to 255");
-static_assert(first_token_row_out_of_place() == none,
+static_assert(token_row_out_of_place == none,
               "token rows: this row does not stand at the place of its value");
-static_assert(first_token_not_fitting_its_layout() == none,
+static_assert(token_not_fitting_its_layout == none,
               "token rows: the template of this token does not match its layout");
-static_assert(first_token_with_a_sub_code_row_out_of_place() == none,
+static_assert(token_with_a_sub_code_row_out_of_place == none,
               "sub-code rows: a row of this token's table does not stand at the place of its "
               "sub-code");
-static_assert(first_token_with_a_sub_code_not_fitting_its_layout() == none,
+static_assert(token_with_a_sub_code_not_fitting_its_layout == none,
               "sub-code rows: a template of this token's table does not match its layout");
-static_assert(first_token_showing_a_routine_end_with_markers() == none,
+static_assert(token_showing_a_routine_end_with_markers == none,
               "a template with markers of this token could show the text of a routine's end");
 
 // The bytes that decide an instruction's text: its layout's, unless it may
