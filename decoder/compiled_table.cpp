@@ -72,8 +72,28 @@ constexpr bool shows_a_routine_end_only_without_markers(std::string_view text) {
          });
 }
 
-// The checks below give the first value where a row is wrong, or 256 when
-// none is, so that the compiler's message names the value.
+constexpr bool sub_code_rows_in_place(const TokenRow& row) {
+  for (std::size_t place = 0; place < row.sub_codes.size(); ++place) {
+    if (row.sub_codes[place].sub_code != place) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool sub_code_rows_fit(const TokenRow& row) {
+  return std::all_of(row.sub_codes.begin(), row.sub_codes.end(), sub_code_row_fits);
+}
+
+constexpr bool routine_ends_only_without_markers(const TokenRow& row) {
+  return shows_a_routine_end_only_without_markers(row.text) &&
+         std::all_of(row.sub_codes.begin(), row.sub_codes.end(), [](const SubCodeRow& sub_row) {
+           return shows_a_routine_end_only_without_markers(sub_row.text);
+         });
+}
+
+// The checks give the first value where a row is wrong, or 256 when none
+// is. Each is kept in a constant, so that the compiler's message names it.
 constexpr unsigned none = 256;
 
 constexpr unsigned first_token_row_out_of_place() {
@@ -85,57 +105,20 @@ constexpr unsigned first_token_row_out_of_place() {
   return none;
 }
 
-constexpr unsigned first_token_not_fitting_its_layout() {
-  for (const TokenRow& row : token_rows) {
-    if (!token_row_fits(row)) {
-      return row.token;
-    }
-  }
-  return none;
+template <typename Check>
+constexpr unsigned first_token_failing(Check check) {
+  const auto* const row = std::find_if_not(token_rows.begin(), token_rows.end(), check);
+  return row == token_rows.end() ? none : row->token;
 }
 
-constexpr unsigned first_token_with_a_sub_code_row_out_of_place() {
-  for (const TokenRow& row : token_rows) {
-    for (std::size_t place = 0; place < row.sub_codes.size(); ++place) {
-      if (row.sub_codes[place].sub_code != place) {
-        return row.token;
-      }
-    }
-  }
-  return none;
-}
-
-constexpr unsigned first_token_with_a_sub_code_not_fitting_its_layout() {
-  for (const TokenRow& row : token_rows) {
-    if (!std::all_of(row.sub_codes.begin(), row.sub_codes.end(), sub_code_row_fits)) {
-      return row.token;
-    }
-  }
-  return none;
-}
-
-constexpr unsigned first_token_showing_a_routine_end_with_markers() {
-  for (const TokenRow& row : token_rows) {
-    const auto fits = [](const SubCodeRow& sub_row) {
-      return shows_a_routine_end_only_without_markers(sub_row.text);
-    };
-    if (!shows_a_routine_end_only_without_markers(row.text) ||
-        !std::all_of(row.sub_codes.begin(), row.sub_codes.end(), fits)) {
-      return row.token;
-    }
-  }
-  return none;
-}
-
-// Each names the value in the compiler's message when it fails.
 constexpr unsigned token_row_out_of_place = first_token_row_out_of_place();
-constexpr unsigned token_not_fitting_its_layout = first_token_not_fitting_its_layout();
+constexpr unsigned token_not_fitting_its_layout = first_token_failing(token_row_fits);
 constexpr unsigned token_with_a_sub_code_row_out_of_place =
-    first_token_with_a_sub_code_row_out_of_place();
+    first_token_failing(sub_code_rows_in_place);
 constexpr unsigned token_with_a_sub_code_not_fitting_its_layout =
-    first_token_with_a_sub_code_not_fitting_its_layout();
+    first_token_failing(sub_code_rows_fit);
 constexpr unsigned token_showing_a_routine_end_with_markers =
-    first_token_showing_a_routine_end_with_markers();
+    first_token_failing(routine_ends_only_without_markers);
 
 static_assert(token_rows.size() == 256, "token rows: one for each value from 0 to 255");
 static_assert(token_row_out_of_place == none,
@@ -154,10 +137,10 @@ static_assert(token_showing_a_routine_end_with_markers == none,
 // have an inline text. A token with sub-codes takes two, which decide its
 // text as long as no sub-code has an operand other than a text.
 constexpr std::uint8_t deciding_bytes_of(const TokenRow& row, const Form& form) {
-  for (const SubCodeRow& sub_row : row.sub_codes) {
-    if (sub_row.layout[0] != Field::none && sub_row.layout[0] != Field::text) {
-      throw "a sub-code with operands other than a text";  // stops the compilation
-    }
+  if (!std::all_of(row.sub_codes.begin(), row.sub_codes.end(), [](const SubCodeRow& sub_row) {
+        return sub_row.layout[0] == Field::none || sub_row.layout[0] == Field::text;
+      })) {
+    throw "a sub-code with operands other than a text";  // stops the compilation
   }
   const Layout& layout = form.layout;
   const bool text = layout[0] == Field::text || layout[1] == Field::text;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 #include "decoder/form.hpp"
 #include "decoder/instruction_table.hpp"
@@ -20,11 +21,9 @@ struct TokenEntry {
 };
 
 constexpr std::size_t sub_code_rows() {
-  std::size_t rows = 0;
-  for (const TokenRow& row : instruction_rows::token_rows) {
-    rows += row.sub_codes.size();
-  }
-  return rows;
+  return std::accumulate(
+      instruction_rows::token_rows.begin(), instruction_rows::token_rows.end(), std::size_t{0},
+      [](std::size_t rows, const TokenRow& row) { return rows + row.sub_codes.size(); });
 }
 
 struct InstructionTable {
