@@ -39,9 +39,9 @@ constexpr Marker marker_of_letter(char letter) {
   }
 }
 
-// A fixed piece in an array of fixed size, written by one copy of that size.
-// The size is small because every token's form holds three of them and the
-// forms of all tokens make a table that the listing reads for each line.
+// A fixed piece of a template, padded to `capacity` characters and written
+// by one copy of that size. The capacity is kept small: every form holds
+// three pieces, and the listing reads the forms of all 256 token values.
 struct Piece {
   static constexpr std::size_t capacity = 24;
   std::array<char, capacity> bytes{};

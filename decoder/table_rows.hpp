@@ -20,9 +20,11 @@
 //   text:  %t inline text
 //   sub_code: %n, in the text of a sub-code without a meaning
 //
-// A row of a sub-code table gives the sub-code, the template and the layout
-// of the operands after the sub-code byte. A value without a meaning, token
-// or sub-code, has a row of its own that says `unassigned`.
+// The row of a token whose layout is the sub-code field alone also names
+// its sub-code table. A row of a sub-code table gives the sub-code, the
+// template and the layout of the operands after the sub-code byte. A value
+// without a meaning, token or sub-code, has a row of its own that says
+// `unassigned`.
 #pragma once
 
 #include <array>
