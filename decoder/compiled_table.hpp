@@ -20,6 +20,7 @@ struct TokenEntry {
   std::uint16_t sub_code_count = 0;
 };
 
+// The rows of all sub-code tables.
 constexpr std::size_t sub_code_rows() {
   return std::accumulate(
       instruction_rows::token_rows.begin(), instruction_rows::token_rows.end(), std::size_t{0},

@@ -17,8 +17,8 @@ struct Instruction {
   Position end = 0;    // one past the last byte read, at least start + 1
   std::uint8_t token = 0;
   const Form* form = nullptr;  // the text it is shown by
-  // The values that the markers of the form show, in order. An inline text,
-  // which has a marker of its own, is the bytes before its zero byte.
+  // The values that the markers of the form show, in order; an inline text
+  // is kept apart, as its bytes before the zero byte.
   std::array<std::uint16_t, 2> values{};
   std::span<const std::uint8_t> text;
 
