@@ -1,6 +1,7 @@
 #include "sources/dat_reader.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
@@ -83,44 +84,39 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   ProgramImage image(static_cast<std::size_t>(n));
   std::int64_t m = 0;
   std::string failure;
-  const auto store = [&](std::optional<std::int16_t> value) {
-    if (m < n && value) {  // nearly every value; n is at most 32767
-      image[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(*value & 0xFF);
+  // Each value goes to its place; one beyond the N-th is reported instead.
+  const auto store = [&](std::span<const FieldValue> values) {
+    // Nearly every value: in range, and with its place in the image.
+    const std::size_t placed =
+        std::min(values.size(), static_cast<std::size_t>(n - std::min(m, n)));
+    std::uint8_t* const place = image.data() + std::min(m, n);
+    std::size_t i = 0;
+    while (i < placed && values[i].has_value()) {
+      place[i] = static_cast<std::uint8_t>(*values[i] & 0xFF);
+      ++i;
+    }
+    m += static_cast<std::int64_t>(i);
+    for (const FieldValue& value : values.subspan(i)) {
+      if (m == 32767) {
+        failure = too_many_values;
+        return false;
+      }
+      if (!value) {
+        failure = value_out_of_range(m);
+        return false;
+      }
       ++m;
-      return true;
-    }
-    if (m == 32767) {
-      failure = too_many_values;
-      return false;
-    }
-    if (!value) {
-      failure = value_out_of_range(m);
-      return false;
-    }
-    ++m;
-    if (m <= n) {
-      image[static_cast<std::size_t>(m - 1)] = static_cast<std::uint8_t>(*value & 0xFF);
-    } else {
-      screen.print(position_message(m - 1, *value));
+      if (m <= n) {
+        image[static_cast<std::size_t>(m - 1)] = static_cast<std::uint8_t>(*value & 0xFF);
+      } else {
+        screen.print(position_message(m - 1, *value));
+      }
     }
     return true;
   };
 
-  FieldSplitter fields;
+  FieldReader fields;
   while (lines.line_available()) {
-    // Nearly every line: short fields, all of which have their place.
-    if (lines.read_whole_line([&](std::string_view line) {
-          // Past the N-th value (reported, not stored) there is no room.
-          const std::size_t room = m < n ? static_cast<std::size_t>(n - m) : 0;
-          const std::size_t count = read_short_fields(line, image.data() + std::min(m, n), room);
-          m += static_cast<std::int64_t>(count);
-          return count != 0;
-        })) {
-      if (m == n) {
-        break;
-      }
-      continue;
-    }
     lines.read_line([&](std::string_view piece) { return fields.feed(piece, store); });
     if (!fields.end_line(store)) {
       return end_with_failure(screen, failure);
