@@ -158,7 +158,7 @@ inline BlockBits bits_of_block(const char* at) {
   constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t high = 0x8080808080808080ULL;
   BlockBits bits;
-  for (unsigned i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     const std::uint64_t word = eight_characters(at + 8 * i);
     // The top bit of each byte says: a blank (its byte xor ' ' is 0), a
     // digit (its byte xor '0' is below 10). No sum carries into the next
