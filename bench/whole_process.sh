@@ -15,9 +15,9 @@
 # rounds' ratios of meldor over the baseline, that of an empty program (the
 # start alone) and the peak memory of each listing run.
 #
-#   bench/whole_process.sh [MELDOR] [PAIRS] [BASELINE]
+#   bench/whole_process.sh [MELDOR] [ROUNDS] [BASELINE]
 # MELDOR defaults to build/release/meldor (cmake --workflow --preset example
-# builds it), PAIRS to 300. Needs a C and a C++ compiler (cc with a static C
+# builds it), ROUNDS to 300. Needs a C and a C++ compiler (cc with a static C
 # library, c++), python3 and /usr/bin/time. The locale is C.UTF-8, as on a
 # plain Debian system.
 set -euo pipefail

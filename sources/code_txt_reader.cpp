@@ -59,7 +59,8 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
           large_value = large_value || !value;
           bytes[i] = static_cast<std::uint8_t>(value.value_or(0) & 0xFF);
         }
-        const std::size_t room = max_program_bytes - std::min(values.size(), max_program_bytes);
+        const auto room = static_cast<std::size_t>(
+            max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));
         values.append(std::span<const std::uint8_t>(bytes.data(), std::min(count, room)));
       }
       return true;
