@@ -11,9 +11,10 @@
 # the least that any lister does. With a second build (BASELINE) each round
 # runs that too, on the same input. The programs run in turn, in rounds whose
 # order rotates, so that a drift of the machine's speed meets all alike.
-# Prints each median wall time, meldor over the floor, the median of the
-# rounds' ratios of meldor over the baseline, that of an empty program (the
-# start alone) and the peak memory of each listing run.
+# Prints each median wall time, meldor over the floor (and the baseline over
+# the floor), the median of the rounds' ratios of meldor over the baseline,
+# the same for an empty program (the start alone) and the peak memory of
+# each listing run.
 #
 #   bench/whole_process.sh [MELDOR] [ROUNDS] [BASELINE]
 # MELDOR defaults to build/release/meldor (cmake --workflow --preset example
@@ -101,15 +102,18 @@ for folder, name in inputs:
         for k in range(len(commands)):
             j = (i + k) % len(commands)
             times[j].append(wall_seconds(commands[j]))
-    vs = statistics.median(a / b for a, b in zip(times[0], times[2])) if baseline else None
+    vs = None
+    if baseline:
+        vs = (statistics.median(times[2]) / statistics.median(times[1]),
+              statistics.median(a / b for a, b in zip(times[0], times[2])))
     rows.append((folder + " " + name, *(statistics.median(t) for t in times[:2]), vs))
 
 print("\ntiming: %d rounds each, output into a file, median wall times" % pairs)
 print("%-18s %10s %10s %7s %s" % ("input", "meldor ms", "floor ms", "ratio",
-                                  "  vs baseline" if baseline else ""))
+                                  " baseline ratio  vs baseline" if baseline else ""))
 for name, mine, floor, vs in rows:
     print("%-18s %10.4f %10.4f %7.2f %s" % (name, mine * 1000, floor * 1000, mine / floor,
-                                            "%13.3f" % vs if vs else ""))
+                                            "%15.2f %12.3f" % vs if vs else ""))
 PY
 
 echo
