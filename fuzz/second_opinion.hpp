@@ -54,8 +54,9 @@ inline std::vector<std::optional<std::int16_t>> plain_fields(std::string_view li
 inline void require_same_fields(std::string_view line,
                                 const std::vector<std::optional<std::int16_t>>& expected) {
   std::vector<std::optional<std::int16_t>> got;
-  const auto collect = [&got](std::span<const FieldValue> values) {
-    got.insert(got.end(), values.begin(), values.end());
+  const auto collect = [&got](const FieldBatch& batch) {
+    got.insert(got.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) got.emplace_back();
     return true;
   };
   FieldReader reader;

@@ -48,16 +48,16 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     if (!lines.line_available()) {
       return end_with_failure(screen, empty_file);
     }
-    const auto keep = [&](std::span<const FieldValue> batch) {
-      value_count += batch.size();
-      // A value out of range fails the file, whatever the image then holds.
+    const auto keep = [&](const FieldBatch& batch) {
+      value_count += batch.values.size() + (batch.then_out_of_range ? 1 : 0);
+      large_value = large_value || batch.then_out_of_range;
+      // As many as the image holds; a value out of range fails the file,
+      // whatever the image then holds.
       std::array<std::uint8_t, 256> bytes;
-      for (std::size_t start = 0; start < batch.size(); start += bytes.size()) {
-        const std::size_t count = std::min(bytes.size(), batch.size() - start);
+      for (std::size_t start = 0; start < batch.values.size(); start += bytes.size()) {
+        const std::size_t count = std::min(bytes.size(), batch.values.size() - start);
         for (std::size_t i = 0; i < count; ++i) {
-          const FieldValue value = batch[start + i];
-          large_value = large_value || !value;
-          bytes[i] = static_cast<std::uint8_t>(value.value_or(0) & 0xFF);
+          bytes[i] = static_cast<std::uint8_t>(batch.values[start + i] & 0xFF);
         }
         const auto room = static_cast<std::size_t>(
             max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));

@@ -85,32 +85,27 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   std::int64_t m = 0;
   std::string failure;
   // Each value goes to its place; one beyond the N-th is reported instead.
-  const auto store = [&](std::span<const FieldValue> values) {
-    // Nearly every value: in range, and with its place in the image.
+  const auto store = [&](const FieldBatch& batch) {
+    const std::span<const std::int16_t> values = batch.values;
+    // Nearly every value has its place in the image.
     const std::size_t placed =
         std::min(values.size(), static_cast<std::size_t>(n - std::min(m, n)));
     std::uint8_t* const place = image.data() + std::min(m, n);
-    std::size_t i = 0;
-    while (i < placed && values[i].has_value()) {
-      place[i] = static_cast<std::uint8_t>(*values[i] & 0xFF);
-      ++i;
+    for (std::size_t i = 0; i < placed; ++i) {
+      place[i] = static_cast<std::uint8_t>(values[i] & 0xFF);
     }
-    m += static_cast<std::int64_t>(i);
-    for (const FieldValue& value : values.subspan(i)) {
+    m += static_cast<std::int64_t>(placed);
+    for (const std::int16_t value : values.subspan(placed)) {
       if (m == 32767) {
         failure = too_many_values;
         return false;
       }
-      if (!value) {
-        failure = value_out_of_range(m);
-        return false;
-      }
       ++m;
-      if (m <= n) {
-        image[static_cast<std::size_t>(m - 1)] = static_cast<std::uint8_t>(*value & 0xFF);
-      } else {
-        screen.print(position_message(m - 1, *value));
-      }
+      screen.print(position_message(m - 1, value));
+    }
+    if (batch.then_out_of_range) {
+      failure = m == 32767 ? std::string(too_many_values) : value_out_of_range(m);
+      return false;
     }
     return true;
   };

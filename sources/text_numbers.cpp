@@ -165,8 +165,11 @@ FieldValue field_value(std::string_view text) {
 
 std::vector<FieldValue> split_fields(std::string_view line) {
   std::vector<FieldValue> values;
-  const auto collect = [&values](std::span<const FieldValue> batch) {
-    values.insert(values.end(), batch.begin(), batch.end());
+  const auto collect = [&values](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) {
+      values.emplace_back();
+    }
     return true;
   };
   FieldReader reader;

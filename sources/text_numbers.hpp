@@ -72,6 +72,14 @@ FieldValue field_value(std::string_view text);
 // A number of NumberScanner as a field's value.
 FieldValue to_int16(std::optional<std::int64_t> value);
 
+// Values of fields handed on together: those of `values`, in order, all in
+// range; when `then_out_of_range`, the field behind them lies outside
+// -32768 to 32767.
+struct FieldBatch {
+  std::span<const std::int16_t> values;
+  bool then_out_of_range = false;
+};
+
 // Reads the fields of lines: a line is cut at every blank, after the blanks
 // at both of its ends are dropped, and each field's value is that of
 // field_value() (an empty line is one empty field, of value 0). Fed in
@@ -83,30 +91,35 @@ FieldValue to_int16(std::optional<std::int64_t> value);
 class FieldReader {
  public:
   // Reads the fields of `piece`, the next characters of the line.
-  // `on_values` gets their values in order, several at a time, as a
-  // std::span<const FieldValue>, and returns false to stop; feeding then
-  // does nothing more. Returns false once stopped.
-  template <typename OnValues>
-  bool feed(std::string_view piece, OnValues&& on_values);
+  // `on_fields` gets their values in order as FieldBatch, several at a
+  // time, and returns false to stop; feeding then does nothing more.
+  // Returns false once stopped.
+  template <typename OnFields>
+  bool feed(std::string_view piece, OnFields&& on_fields);
   // Ends the line and hands on the values left, its last field's among
   // them; then ready for the next line.
-  template <typename OnValues>
-  bool end_line(OnValues&& on_values);
+  template <typename OnFields>
+  bool end_line(OnFields&& on_fields);
 
  private:
-  template <typename OnValues>
-  const char* take_short_fields(const char* at, const char* end, OnValues& on_values);
-  template <typename OnValues>
-  void put(FieldValue value, OnValues& on_values) {
-    values_[count_++] = value;
+  template <typename OnFields>
+  const char* take_short_fields(const char* at, const char* end, OnFields& on_fields);
+  template <typename OnFields>
+  void put(FieldValue value, OnFields& on_fields) {
+    if (!value) {
+      hand_on(on_fields, true);
+      return;
+    }
+    values_[count_++] = *value;
     if (count_ == values_.size()) {
-      hand_on(on_values);
+      hand_on(on_fields, false);
     }
   }
-  template <typename OnValues>
-  void hand_on(OnValues& on_values) {
-    if (count_ != 0 && !stopped_) {
-      stopped_ = !on_values(std::span<const FieldValue>(values_.data(), count_));
+  template <typename OnFields>
+  void hand_on(OnFields& on_fields, bool then_out_of_range) {
+    if ((count_ != 0 || then_out_of_range) && !stopped_) {
+      stopped_ = !on_fields(
+          FieldBatch{std::span<const std::int16_t>(values_.data(), count_), then_out_of_range});
     }
     count_ = 0;
   }
@@ -125,7 +138,7 @@ class FieldReader {
   FieldValue ended_value_;
   bool stopped_ = false;
   // Values not yet handed on.
-  std::array<FieldValue, 256> values_;
+  std::array<std::int16_t, 256> values_{};
   std::size_t count_ = 0;
 };
 
@@ -157,7 +170,14 @@ inline BlockBits bits_of_block(const char* at) {
   constexpr std::uint64_t ones = 0x0101010101010101ULL;
   constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t high = 0x8080808080808080ULL;
+  // The eight top bits of a word gathered into one byte, the first
+  // character lowest.
+  const auto gather = [](std::uint64_t tops) {
+    return ((tops >> 7) * 0x0102040810204080ULL) >> 56;
+  };
   BlockBits bits;
+  std::array<std::uint64_t, 8> others{};
+  std::uint64_t any_other = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     const std::uint64_t word = eight_characters(at + 8 * i);
     // The top bit of each byte says: a blank (its byte xor ' ' is 0), a
@@ -167,10 +187,14 @@ inline BlockBits bits_of_block(const char* at) {
     const std::uint64_t blank = ~(((to_blank & low7) + low7) | to_blank) & high;
     const std::uint64_t to_digit = word ^ (ones * '0');
     const std::uint64_t digit = ~(((to_digit & low7) + (ones * (0x80 - 10))) | to_digit) & high;
-    // The eight top bits gathered into one byte, the first character lowest.
-    constexpr std::uint64_t gather = 0x0102040810204080ULL;
-    bits.blanks |= (((blank >> 7) * gather) >> 56) << (8 * i);
-    bits.others |= ((((~(blank | digit) & high) >> 7) * gather) >> 56) << (8 * i);
+    bits.blanks |= gather(blank) << (8 * i);
+    others.at(i) = ~(blank | digit) & high;
+    any_other |= others.at(i);
+  }
+  if (any_other != 0) {  // seldom: files hold digits and blanks
+    for (std::size_t i = 0; i < 8; ++i) {
+      bits.others |= gather(others.at(i)) << (8 * i);
+    }
   }
   return bits;
 }
@@ -192,13 +216,13 @@ inline unsigned short_field_value(const char* at, std::size_t length) {
 
 }  // namespace fields
 
-template <typename OnValues>
-bool FieldReader::feed(std::string_view piece, OnValues&& on_values) {
+template <typename OnFields>
+bool FieldReader::feed(std::string_view piece, OnFields&& on_fields) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   while (at < end && !stopped_) {
     if (!in_field_ && blank_run_ == 0) {
-      at = take_short_fields(at, end, on_values);
+      at = take_short_fields(at, end, on_fields);
       if (at == end || stopped_) {
         break;
       }
@@ -219,9 +243,9 @@ bool FieldReader::feed(std::string_view piece, OnValues&& on_values) {
     }
     if (blank_run_ > 0) {
       // A field begins behind blanks: the one before them is whole.
-      put(ended_value_, on_values);
+      put(ended_value_, on_fields);
       for (std::uint64_t i = 1; i < blank_run_ && !stopped_; ++i) {
-        put(FieldValue{0}, on_values);
+        put(FieldValue{0}, on_fields);
       }
       blank_run_ = 0;
       continue;  // the field may be a short one
@@ -233,7 +257,7 @@ bool FieldReader::feed(std::string_view piece, OnValues&& on_values) {
       ++at;
     }
   }
-  hand_on(on_values);
+  hand_on(on_fields, false);
   return !stopped_;
 }
 
@@ -241,18 +265,18 @@ bool FieldReader::feed(std::string_view piece, OnValues&& on_values) {
 // field follows each. Returns where it stopped: in front of any other
 // field, or behind the blank of a short field behind which the piece ends
 // or another blank comes; that field has then ended (blank_run_ is 1).
-template <typename OnValues>
+template <typename OnFields>
 const char* FieldReader::take_short_fields(const char* at, const char* const end,
-                                           OnValues& on_values) {
+                                           OnFields& on_fields) {
   constexpr std::size_t block = 64;
-  // The last block: the piece's last characters, then characters that are
-  // neither blank nor digit.
+  // The last block: the piece's last characters, then zero digits, which
+  // no field taken reaches (the last character counts as trouble below).
   std::array<char, block + 8> last;
   for (;;) {
     const auto left = static_cast<std::size_t>(end - at);
     const char* characters = at;
     if (left <= block) {
-      last.fill('x');
+      last.fill('0');
       std::memcpy(last.data(), at, left);
       characters = last.data();
     }
@@ -269,12 +293,12 @@ const char* FieldReader::take_short_fields(const char* at, const char* const end
     std::uint64_t blanks = blank & ((trouble & (~trouble + 1)) - 1);
     // Room for the block's values: at most one for every two characters.
     if (count_ > values_.size() - block / 2) {
-      hand_on(on_values);
+      hand_on(on_fields, false);
       if (stopped_) {
         return at;
       }
     }
-    FieldValue* out = values_.data() + count_;
+    std::int16_t* out = values_.data() + count_;
     std::size_t start = 0;
     while (blanks != 0) {
       const auto field_end = static_cast<std::size_t>(std::countr_zero(blanks));
@@ -310,18 +334,18 @@ const char* FieldReader::take_short_fields(const char* at, const char* const end
   }
 }
 
-template <typename OnValues>
-bool FieldReader::end_line(OnValues&& on_values) {
+template <typename OnFields>
+bool FieldReader::end_line(OnFields&& on_fields) {
   if (!stopped_) {
     if (in_field_) {
       end_field();
-      put(ended_value_, on_values);
+      put(ended_value_, on_fields);
     } else if (blank_run_ > 0) {
-      put(ended_value_, on_values);  // the blanks at the line's end are dropped
+      put(ended_value_, on_fields);  // the blanks at the line's end are dropped
     } else if (!seen_field_) {
-      put(FieldValue{0}, on_values);  // an empty line, or one of blanks alone
+      put(FieldValue{0}, on_fields);  // an empty line, or one of blanks alone
     }
-    hand_on(on_values);
+    hand_on(on_fields, false);
   }
   const bool go_on = !stopped_;
   seen_field_ = false;

@@ -109,8 +109,9 @@ std::vector<FieldValue> plain_fields(std::string_view line) {
 // The values of `line` fed to a FieldReader in two pieces, cut at `cut`.
 std::vector<FieldValue> read_in_two(std::string_view line, std::size_t cut) {
   std::vector<FieldValue> values;
-  const auto keep = [&](std::span<const FieldValue> batch) {
-    values.insert(values.end(), batch.begin(), batch.end());
+  const auto keep = [&](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) values.emplace_back();
     return true;
   };
   FieldReader reader;
@@ -181,8 +182,8 @@ TEST(FieldReader, StopsWhenTold) {
   std::string line;
   for (int i = 0; i < 600; ++i) line += std::to_string(i % 256) + " ";
   std::vector<FieldValue> values;
-  const auto first_batch = [&](std::span<const FieldValue> batch) {
-    values.insert(values.end(), batch.begin(), batch.end());
+  const auto first_batch = [&](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
     return false;
   };
   FieldReader reader;
