@@ -11,8 +11,12 @@ namespace meldor {
 
 namespace {
 
-// Lines are gathered and written in pieces of about this size.
+// Lines are gathered and written in pieces of about this size. The buffer
+// has room for one more line behind it (a longer inline text makes it
+// grow), and stays below the size from which the C library maps memory of
+// its own for it.
 constexpr std::size_t batch_size = std::size_t{64} * 1024;
+constexpr std::size_t line_room = 1024;
 
 // The 18 characters in front of the mnemonic and two line ends.
 constexpr std::size_t line_frame = 18 + 4;
@@ -53,7 +57,7 @@ char* put_address_and_bytes(char* at, ImageView image, const Instruction& instru
 }  // namespace
 
 void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
-  TextBuffer batch(2 * batch_size);
+  TextBuffer batch(batch_size + line_room);
   const Position end = image.size();
   Position pos = 4;
   Position last_start = pos;
