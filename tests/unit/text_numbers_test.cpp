@@ -198,22 +198,13 @@ TEST(FieldReader, StopsWhenTold) {
 }
 
 // The lines of `bytes` read through a LineStream from a file that gives
-// `piece` bytes a read; each line whole where the stream can give it so
-// when `whole_first`, otherwise in pieces.
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece,
-                                  bool whole_first = false) {
+// `piece` bytes a read.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece) {
   testing::StringFile file(bytes, piece);
   LineStream lines(file);
   std::vector<std::string> result;
   while (lines.line_available()) {
     std::string line;
-    if (whole_first && lines.read_whole_line([&](std::string_view whole) {
-          line = whole;
-          return true;
-        })) {
-      result.push_back(line);
-      continue;
-    }
     lines.read_line([&](std::string_view part) {
       line += part;
       return true;
@@ -249,7 +240,6 @@ TEST(LineStream, DosLineEnds) {
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
       EXPECT_EQ(lines_of(c.bytes, piece), c.lines) << c.bytes << " in pieces of " << piece;
-      EXPECT_EQ(lines_of(c.bytes, piece, true), c.lines) << c.bytes << " whole, " << piece;
     }
   }
 }
