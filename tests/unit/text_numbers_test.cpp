@@ -146,8 +146,9 @@ TEST(FieldReader, LongLinesWithAFaultAnywhere) {
     }
     return line;
   };
-  std::vector<std::string> lines{line_of(fields.size(), ""),
-                                 " " + line_of(fields.size(), "") + "  "};
+  // The whole line, and the same with blanks at both ends.
+  std::vector<std::string> lines{line_of(fields.size(), ""), std::string(" ")};
+  lines.back().append(lines.front()).append("  ");
   for (std::size_t at = 0; at < fields.size(); ++at) {
     for (const char* fault :
          {"1234", "", "0001", "1x", "-5", "7\n8", "12 ", " 3", "1.5", "999", "40000"}) {
