@@ -252,9 +252,13 @@ bool FieldReader::feed(std::string_view piece, OnFields&& on_fields) {
     }
     seen_field_ = true;
     in_field_ = true;
-    while (at < end && *at != ' ') {
+    while (at < end && *at != ' ' && !field_.ended()) {
       field_.feed(*at);
       ++at;
+    }
+    if (field_.ended()) {  // the rest of the field changes nothing
+      const void* const blank = std::memchr(at, ' ', static_cast<std::size_t>(end - at));
+      at = blank != nullptr ? static_cast<const char*>(blank) : end;
     }
   }
   hand_on(on_fields, false);
