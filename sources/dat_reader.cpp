@@ -84,7 +84,8 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   ProgramImage image(static_cast<std::size_t>(n));
   std::int64_t m = 0;
   std::string failure;
-  // Each value goes to its place; one beyond the N-th is reported instead.
+  // Each value goes to its place, one beyond the N-th is reported instead;
+  // a value out of range, or more than 32767 of them, fail the file.
   const auto store = [&](const FieldBatch& batch) {
     const std::span<const std::int16_t> values = batch.values;
     // Nearly every value has its place in the image.
