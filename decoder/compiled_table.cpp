@@ -138,20 +138,6 @@ static_assert(token_with_a_sub_code_not_fitting_its_layout == none_wrong,
 static_assert(token_that_may_show_a_routine_end == none_wrong,
               "a template with markers of this token could show the text of a routine's end");
 
-// The bytes that decide an instruction's text: those of its layout, or none
-// when it may have an inline text. A token with sub-codes counts two, which
-// holds while no sub-code has an operand other than a text.
-constexpr std::uint8_t deciding_bytes_of(const TokenRow& row, const Form& form) {
-  if (!std::all_of(row.sub_codes.begin(), row.sub_codes.end(), [](const SubCodeRow& sub_row) {
-        return sub_row.layout[0] == Field::none || sub_row.layout[0] == Field::text;
-      })) {
-    throw "a sub-code with operands other than a text";  // stops the compilation
-  }
-  const Layout& layout = form.layout;
-  const bool text = layout[0] == Field::text || layout[1] == Field::text;
-  return static_cast<std::uint8_t>(text ? 0 : layout_bytes(layout));
-}
-
 constexpr InstructionTable build_instruction_table() {
   InstructionTable table;
   std::size_t sub_code_forms = 0;
@@ -166,7 +152,6 @@ constexpr InstructionTable build_instruction_table() {
       table.sub_code_forms.at(sub_code_forms++) =
           sub_row.assigned ? compile_form(sub_row.text, sub_row.layout) : Form{};
     }
-    table.deciding_bytes.at(row.token) = deciding_bytes_of(row, entry.form);
   }
   return table;
 }

@@ -32,10 +32,6 @@ struct InstructionTable {
   // The sub-code tables one after another; the form of a sub-code without a
   // meaning is empty.
   std::array<Form, sub_code_rows()> sub_code_forms{};
-  // By token value: how many bytes from the token byte on decide the whole
-  // text of its instruction, which is then that long; 0 for a token whose
-  // instruction may have an inline text.
-  std::array<std::uint8_t, 256> deciding_bytes{};
 };
 
 extern const InstructionTable instruction_table;
