@@ -8,7 +8,8 @@
 namespace meldor {
 
 WindowsHost::WindowsHost()
-    : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::dos} {
+    : host_{screen_, listing_,       files_,         ports_,      keyboard_,
+            clock_,  NameStyle::dos, status_style(), "README.txt"} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
 }

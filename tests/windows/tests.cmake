@@ -47,7 +47,14 @@ foreach(case_dir IN LISTS e2e_cases)
   endif()
 endforeach()
 
-set(MELDOR_CORPUS ${PROJECT_SOURCE_DIR}/../shared/corpus)
+# The statuses that MELDOR_STATUS=strict gives.
+add_test(NAME e2e.strict-status
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/strict_status.sh ${meldor_wine}
+                 ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(e2e.strict-status PROPERTIES TIMEOUT 120)
+
+set(MELDOR_CORPUS ${PROJECT_SOURCE_DIR}/../shared/corpus
+    CACHE PATH "Folder of real DAT files that must list completely (skipped when absent)")
 if(EXISTS ${MELDOR_CORPUS})
   add_test(NAME e2e.real-dat-files
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/list_corpus.sh ${meldor_wine}
