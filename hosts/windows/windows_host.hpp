@@ -22,6 +22,12 @@ class WindowsHost {
   static std::string command_line_tail();
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
+  // When the program is the only process on its console (started by a
+  // double-click, or by dropping a file onto it), the window would close
+  // with its end: asks for a key and waits for it. Started from cmd,
+  // PowerShell or a script, or with a standard handle redirected, it returns
+  // at once.
+  void keep_own_console_until_a_key();
 
  private:
   WindowsListingOutput listing_;
