@@ -47,6 +47,13 @@ foreach(case_dir IN LISTS e2e_cases)
   endif()
 endforeach()
 
+# The exe's version resource, and two builds that give the same exe and,
+# with SOURCE_DATE_EPOCH, the same ZIP.
+add_test(NAME windows.reproducible
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/reproducible.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
+
 # The statuses that MELDOR_STATUS=strict gives.
 add_test(NAME e2e.strict-status
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/strict_status.sh ${meldor_wine}
