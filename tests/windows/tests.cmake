@@ -17,7 +17,7 @@ target_link_libraries(meldor_tests
   PRIVATE meldor_driver meldor_sources meldor_windows meldor_test_support meldor_warnings
           gtest_main)
 gtest_discover_tests(meldor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 60)
+                     PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED wine-tests)
 
 # The decoder's cases as data, as in the POSIX build.
 add_executable(meldor_decode_cases decoder/decode_cases.cpp)
@@ -77,3 +77,18 @@ add_test(NAME wine.console-and-upload
                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_and_upload_test.py ${meldor_wine}
                  ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(wine.console-and-upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
+
+# The report below, on a log of its own.
+add_test(NAME wine.second-runs-named
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/second_runs_test.py)
+set_tests_properties(wine.second-runs-named PROPERTIES TIMEOUT 60)
+
+# After every test of the run: the names of those that failed once and
+# passed on their second run (the test preset's until-pass). Any such test
+# shows this one as skipped in CTest's summary, and .ci/run prints the names.
+get_property(wine_tests DIRECTORY PROPERTY TESTS)
+set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine-tests)
+add_test(NAME wine.second-runs
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/second_runs.py
+                 ${CMAKE_BINARY_DIR}/Testing/Temporary/LastTest.log 77)
+set_tests_properties(wine.second-runs PROPERTIES FIXTURES_CLEANUP wine-tests SKIP_RETURN_CODE 77)
