@@ -26,5 +26,5 @@ int main() {
   meldor::WindowsHost windows;
   const int status = run(windows);
   windows.keep_own_console_until_a_key();
-  return status;
+  windows.end(status);
 }

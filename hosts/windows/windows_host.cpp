@@ -44,6 +44,12 @@ void WindowsHost::keep_own_console_until_a_key() {
   screen_.print("\n");
 }
 
+void WindowsHost::end(int status) {
+  remove_restoring_console_handler();
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
+  ::ExitProcess(static_cast<UINT>(status));  // only if terminating failed
+}
+
 void WindowsHost::report_failure(std::string_view text) {
   std::string line = screen_.at_line_start() ? "" : "\n";
   line += "meldor: ";

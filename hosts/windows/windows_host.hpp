@@ -28,6 +28,12 @@ class WindowsHost {
   // PowerShell or a script, or with a standard handle redirected, it returns
   // at once.
   void keep_own_console_until_a_key();
+  // Ends the process with `status`, once all is written and put back: the
+  // console handler goes first, then the process is terminated as a whole,
+  // so that neither a console event arriving now nor the system's work at
+  // a process's exit (the C library's, the libraries' detaching, threads
+  // that the console starts) can change how it ends.
+  [[noreturn]] void end(int status);
 
  private:
   WindowsListingOutput listing_;
