@@ -54,6 +54,13 @@ add_test(NAME windows.reproducible
                  ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
 
+# Many complete runs in a row, each of which ends with status 0 (the loop of
+# 5000 is the same script run by hand).
+add_test(NAME wine.end-of-every-run
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/end_loop.sh ${meldor_wine}
+                 ${PROJECT_SOURCE_DIR}/examples/DEMO.DAT ${PROJECT_SOURCE_DIR}/examples/DEMO.LST 300)
+set_tests_properties(wine.end-of-every-run PROPERTIES TIMEOUT 120)
+
 # The statuses that MELDOR_STATUS=strict gives.
 add_test(NAME e2e.strict-status
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/strict_status.sh ${meldor_wine}
