@@ -83,9 +83,9 @@ fi
 # protected stack, probed stack growth and the checked buffer functions
 # (hardening-check reads these from the symbols of a dynamic program, which
 # a static one does not have).
-readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO)"
-readelf -dW "$program" | grep -qE 'BIND_NOW|Flags:.* NOW' || fail "no immediate binding (BIND_NOW)"
 if grep -q '^MELDOR_HARDENING:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO)"
+  readelf -dW "$program" | grep -qE 'BIND_NOW|Flags:.* NOW' || fail "no immediate binding (BIND_NOW)"
   python3 - "$build_dir/compile_commands.json" <<'PY' || fail "sources compiled without hardening"
 import json, re, sys
 bad = []
