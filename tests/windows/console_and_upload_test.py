@@ -262,11 +262,17 @@ shown = b""
 deadline = time.monotonic() + 20
 while KEY_PROMPT not in shown and time.monotonic() < deadline:
     if select.select([master], [], [], 0.1)[0]:
-        shown += os.read(master, 4096)
+        try:
+            shown += os.read(master, 4096)
+        except OSError:  # the program has ended and its terminal gone
+            break
 time.sleep(1)
 check("own console: still waiting 1 s after asking for a key",
       KEY_PROMPT in shown and waiting.poll() is None, shown[-300:])
-os.write(master, b"\r")
+try:
+    os.write(master, b"\r")
+except OSError:
+    pass
 try:
     check("own console: Enter ends it", waiting.wait(timeout=10) == 0)
 except subprocess.TimeoutExpired:
