@@ -93,10 +93,14 @@ class Controller:
         return after
 
 
-def run_redirected(controller, argument="1"):
+STRICT = {"MELDOR_STATUS": "strict"}
+
+
+def run_redirected(controller, argument="1", more_environment=None):
     """Runs the program with its screen and listing in pipes."""
     result = subprocess.run([meldor, argument], stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=30, env=dict(os.environ, LC_ALL="C"))
+                            timeout=30,
+                            env=dict(os.environ, LC_ALL="C", **(more_environment or {})))
     ended = time.monotonic()
     return result, ended, controller.finish()
 
@@ -158,7 +162,22 @@ meldor_exe = "Z:" + os.path.join(build_dir, "meldor.exe").replace("/", "\\")
 KEY_PROMPT = "Taste drücken, um das Fenster zu schließen.".encode()
 
 
-def run_on_console(controller, keys, argument="1", own_console=False, wait_for=CONNECTING):
+# MELDOR_STATUS=strict: a good upload keeps 0, no answer and a broken reply
+# exit 2, with the screen and listing of the same run without it.
+for name, replies, status in (("good upload", {1: IDENTIFICATION, 3: b"1\r\xff"}, 0),
+                              ("no answer", {}, 2),
+                              ("broken reply", {1: IDENTIFICATION, 3: b"3\r\x01\x02"}, 2)):
+    plain, _, _ = run_redirected(Controller(replies))
+    strict, _, _ = run_redirected(Controller(replies), more_environment=STRICT)
+    check("strict status, %s: exit status %d" % (name, status),
+          strict.returncode == status and plain.returncode == 0,
+          (plain.returncode, strict.returncode))
+    check("strict status, %s: the same screen and listing" % name,
+          strict.stderr == plain.stderr and strict.stdout == plain.stdout, strict.stderr)
+
+
+def run_on_console(controller, keys, argument="1", own_console=False, wait_for=CONNECTING,
+                   more_environment=None):
     """Runs the program on a console that wine keeps on a pseudo-terminal,
     started from cmd, or with `own_console` as the only process on it (as
     a double-click starts it); once the console shows `wait_for`, `keys` are
@@ -172,7 +191,8 @@ def run_on_console(controller, keys, argument="1", own_console=False, wait_for=C
 
     command = [meldor, argument] if own_console else [wine_run, "cmd", "/c", meldor_exe, argument]
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
-                               env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
+                               env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm",
+                                        **(more_environment or {})),
                                preexec_fn=own_terminal)
     os.close(slave)
     shown = b""
@@ -215,6 +235,12 @@ check("Esc on the console: the text shown in UTF-8",
 check("Esc on the console: no Programmende.", b"Programmende" not in shown, shown)
 check("Esc on the console: line settings restored",
       same_line_settings(controller.before, after), (controller.before, after))
+
+# With MELDOR_STATUS=strict, Esc ends the run with status 2.
+controller = Controller({1: b"C"}, chatter=True)
+status, shown, _ = run_on_console(controller, [b"\x1b"], more_environment=STRICT)
+check("Esc on the console, strict status: **BREAK**, exit status 2",
+      b"**BREAK**" in shown and status == 2, (status, shown[-200:]))
 
 # Ctrl-C with the cursor hidden (a key was pressed): the cursor comes back.
 # (Started from cmd, cmd would give its own status.)
