@@ -44,6 +44,18 @@ add_custom_command(
 add_custom_target(meldor_debian_changelog ALL DEPENDS ${meldor_debian}/changelog.Debian.gz)
 install(FILES ${meldor_debian}/copyright ${meldor_debian}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# What lintian reports that does not hold for this package, each with the
+# reason; only the .deb gets it.
+set(MELDOR_LINTIAN_STATIC_OVERRIDE "")
+if(MELDOR_STATIC_RUNTIME AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(MELDOR_LINTIAN_STATIC_OVERRIDE
+      "# The program is a static-pie: an executable of the ELF type DYN that needs no shared
+# library, which lintian takes for a shared library without its prerequisites.
+meldor: shared-library-lacks-prerequisites [usr/bin/meldor]")
+endif()
+configure_file(cmake/debian/lintian-overrides.in ${meldor_debian}/lintian-overrides @ONLY)
+install(FILES ${meldor_debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME meldor COMPONENT debian EXCLUDE_FROM_ALL)
 configure_file(cmake/debian/per_generator.cmake.in ${meldor_debian}/per_generator.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${meldor_debian}/per_generator.cmake)
 
@@ -69,10 +81,35 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# The static program needs no shared library; the dynamic one depends on
-# what dpkg-shlibdeps finds it linked against.
+# The static program needs no shared library, but carries the C library and
+# the compiler's C++ runtime: Built-Using names their source packages, with
+# the versions it was built with, as Debian asks of a static program. CPack
+# has no variable of its own for that field, so it follows Section on a line
+# of its own. The dynamic one depends on what dpkg-shlibdeps finds it linked
+# against.
 if(MELDOR_STATIC_RUNTIME AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(meldor_built_using "")
+  foreach(library libc.a libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                    OUTPUT_VARIABLE library_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(REAL_PATH "${library_path}" library_path)
+    execute_process(COMMAND dpkg-query -S ${library_path} OUTPUT_VARIABLE owner
+                    RESULT_VARIABLE owner_status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT owner_status EQUAL 0)
+      message(WARNING "No Debian package holds ${library_path}: Built-Using leaves it out")
+      continue()
+    endif()
+    string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+    execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
+                    OUTPUT_VARIABLE source_package OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND meldor_built_using "${source_package}")
+  endforeach()
+  list(REMOVE_DUPLICATES meldor_built_using)
+  list(JOIN meldor_built_using ", " meldor_built_using)
+  if(meldor_built_using)
+    string(APPEND CPACK_DEBIAN_PACKAGE_SECTION "\nBuilt-Using: ${meldor_built_using}")
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

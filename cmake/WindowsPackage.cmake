@@ -1,15 +1,22 @@
 # The release of the Windows program: `cpack -G ZIP` in the build folder
-# makes meldor-<version>-win64.zip with meldor.exe, the license and a README
-# for Windows users, as text files with CR LF line ends.
+# makes meldor-<version>-win64.zip with meldor.exe, the license, a README
+# for Windows users and the table of messages, as text files with CR LF line
+# ends.
 set(MELDOR_VERSION ${PROJECT_VERSION})
-foreach(text IN ITEMS LICENSE packaging/windows/README.txt)
+foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv)
   get_filename_component(name ${text} NAME_WE)
+  get_filename_component(extension ${text} LAST_EXT)
+  if(NOT extension STREQUAL ".tsv")
+    set(extension .txt)
+  endif()
   file(READ ${PROJECT_SOURCE_DIR}/${text} contents)
-  string(CONFIGURE "${contents}" contents @ONLY)
+  if(extension STREQUAL ".txt")
+    string(CONFIGURE "${contents}" contents @ONLY)
+  endif()
   string(REPLACE "\r\n" "\n" contents "${contents}")
   string(REPLACE "\n" "\r\n" contents "${contents}")
-  file(WRITE ${CMAKE_BINARY_DIR}/package/${name}.txt "${contents}")
-  install(FILES ${CMAKE_BINARY_DIR}/package/${name}.txt DESTINATION .)
+  file(WRITE ${CMAKE_BINARY_DIR}/package/${name}${extension} "${contents}")
+  install(FILES ${CMAKE_BINARY_DIR}/package/${name}${extension} DESTINATION .)
 endforeach()
 install(TARGETS meldor RUNTIME DESTINATION .)
 

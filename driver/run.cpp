@@ -70,7 +70,7 @@ SourceResult read_file(const std::string& full_name, const FileNameParts& parts,
     host.screen.print(" existiert nicht.\n");
     return std::nullopt;
   }
-  const OpenedFile file{full_name, *input};
+  const OpenedFile file{full_name, *input, host.manual_page};
   if (upper_case(parts.extension) == ".BIN") {
     return read_bin_file(file, host.screen);
   }
@@ -127,6 +127,12 @@ int list_image(const ProgramImage& image, Host& host) {
   return 0;
 }
 
+// The status of a run that ended with one of its messages instead of a
+// listing.
+int message_end_status_of(const Host& host) {
+  return host.status_style == StatusStyle::strict ? message_end_status : 0;
+}
+
 }  // namespace
 
 int run_meldor(std::string_view argument, Host& host) {
@@ -149,7 +155,7 @@ int run_meldor(std::string_view argument, Host& host) {
   const int port = port_number_of(argument);
   const SourceResult image =
       port != 0 ? upload_from_controller(port, host) : read_named_file(argument, host);
-  return image ? list_image(*image, host) : 0;
+  return image ? list_image(*image, host) : message_end_status_of(host);
 }
 
 int run_meldor_on_file(std::string_view full_name, Host& host) {
@@ -159,7 +165,7 @@ int run_meldor_on_file(std::string_view full_name, Host& host) {
   // name itself stays as picked.
   const SourceResult image =
       read_file(std::string(full_name), split_file_name(full_name, host.name_style), host);
-  return image ? list_image(*image, host) : 0;
+  return image ? list_image(*image, host) : message_end_status_of(host);
 }
 
 }  // namespace meldor

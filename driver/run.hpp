@@ -8,8 +8,9 @@
 namespace meldor {
 
 // Runs the program on `argument` (the argument text) and returns the exit
-// status of every end the program makes itself: 0. Failures of the host
-// leave as HostFailure.
+// status of the end the program makes itself: 0, or in the host's strict
+// style 2 when the run ends with one of its messages instead of a listing.
+// Failures of the host leave as HostFailure.
 int run_meldor(std::string_view argument, Host& host);
 
 // Runs the program on the file `full_name` that the user picked rather than

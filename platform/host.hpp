@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status_style.hpp"
+
 namespace meldor {
 
 // A failure of the host that the program does not test itself (a file or
@@ -149,6 +151,10 @@ struct Host {
   Keyboard& keyboard;
   Clock& clock;
   NameStyle name_style;
+  // The exit status of a run that ends with one of its messages.
+  StatusStyle status_style = StatusStyle::plain;
+  // Where a user reads how to convert a file with Unix line ends.
+  std::string_view manual_page = "man meldor";
 };
 
 }  // namespace meldor

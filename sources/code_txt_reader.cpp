@@ -41,6 +41,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
   std::uint64_t value_count = 0;
   std::uint64_t blanks = 0;
   bool unknown_character = false;
+  bool line_feed_first = false;
   bool large_value = false;
   {
     values.reserve(max_program_bytes);  // pages the values never reach stay untouched
@@ -90,6 +91,10 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
       }
       if (unknown_in_piece != 0) {
         unknown_character = true;
+        // A line feed first among them: a file with Unix line ends.
+        line_feed_first = *std::find_if(piece.begin(), piece.end(), [](char c) {
+          return c != ' ' && (c < '0' || c > '9');
+        }) == '\n';
         return false;
       }
       blanks += piece_blanks;
@@ -100,7 +105,11 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
   }
 
   if (unknown_character) {
-    return end_with_failure(screen, unknown_characters);
+    end_with_failure(screen, unknown_characters);
+    if (line_feed_first) {
+      print_line_feed_hint(screen, file);
+    }
+    return std::nullopt;
   }
   if (blanks > max_program_bytes) {
     return end_with_failure(screen, too_many_blanks);

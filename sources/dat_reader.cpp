@@ -34,22 +34,31 @@ std::string position_message(std::int64_t index, std::int64_t value) {
          number_item(value) + "geschrieben.\n";
 }
 
-// Whether the next line is exactly the header; reads at most one byte more
-// than the header has before it knows.
-bool read_header_line(LineStream& lines) {
+// What the first line is: exactly the header; the header with a line feed
+// where its line should end, as in a file with Unix line ends (which reads as
+// one long line); or something else. Reads at most one byte more than the
+// header has before it knows.
+enum class HeaderLine { exact, header_and_line_feed, other };
+
+HeaderLine read_header_line(LineStream& lines) {
   std::size_t length = 0;
   bool same = true;
+  bool line_feed_behind = false;
   lines.read_line([&](std::string_view piece) {
     for (const char c : piece) {
-      same = same && length < header.size() && header[length] == c;
-      ++length;
+      same = length < header.size() && header[length] == c;
       if (!same) {
+        line_feed_behind = length == header.size() && c == '\n';
         return false;
       }
+      ++length;
     }
     return true;
   });
-  return same && length == header.size();
+  if (same && length == header.size()) {
+    return HeaderLine::exact;
+  }
+  return line_feed_behind ? HeaderLine::header_and_line_feed : HeaderLine::other;
 }
 
 }  // namespace
@@ -61,8 +70,12 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   if (!lines.line_available()) {
     return end_with_failure(screen, empty_file);
   }
-  if (!read_header_line(lines)) {
-    return end_with_failure(screen, wrong_format);
+  if (const HeaderLine first = read_header_line(lines); first != HeaderLine::exact) {
+    end_with_failure(screen, wrong_format);
+    if (first == HeaderLine::header_and_line_feed) {
+      print_line_feed_hint(screen, file);
+    }
+    return std::nullopt;
   }
   if (!lines.line_available()) {
     return end_with_failure(screen, no_length_line);

@@ -24,6 +24,13 @@ void print_summary_line(Screen& screen, std::int64_t count) {
   screen.print("\nEs wurden" + number_text(count) + " Byte CCONTROL-Code eingelesen.\n");
 }
 
+void print_line_feed_hint(Screen& screen, const OpenedFile& file) {
+  std::string text("meldor: Die Zeilen enden mit LF statt CR LF; Umwandlung siehe ");
+  text += file.manual_page;
+  text += '\n';
+  screen.print(text);
+}
+
 SourceResult end_with_failure(Screen& screen, std::string_view message) {
   std::string text(message);
   text += '\n';

@@ -54,10 +54,12 @@ class ProgramImage {
 // ended the run (its message is then on the screen).
 using SourceResult = std::optional<ProgramImage>;
 
-// An input file, open, and its name as shown in every message.
+// An input file, open, and its name as shown in every message; and where
+// the user reads how to convert a file with Unix line ends.
 struct OpenedFile {
   std::string full_name;
   InputFile& input;
+  std::string_view manual_page = "man meldor";
 };
 
 // A number printed as an item of its own: sign position, digits, one blank.
@@ -79,5 +81,9 @@ SourceResult end_with_failure(Screen& screen, std::string_view message);
 inline constexpr std::string_view wrong_format = " Falsches Dateiformat!";
 // A text file without a first line (empty, or Ctrl-Z first).
 inline constexpr std::string_view empty_file = " Falsches Dateiformat, da die Datei leer ist!";
+
+// After a format failure of a text file whose lines end in a line feed
+// alone: a line of its own that says so and where to read how to convert it.
+void print_line_feed_hint(Screen& screen, const OpenedFile& file);
 
 }  // namespace meldor

@@ -7,8 +7,9 @@
 #include "driver/run.hpp"
 #include "hosts/windows/windows_host.hpp"
 
-int main() {
-  meldor::WindowsHost windows;
+namespace {
+
+int run(meldor::WindowsHost& windows) {
   try {
     return meldor::run_meldor(meldor::argument_text(meldor::WindowsHost::command_line_tail()),
                               windows.host());
@@ -28,4 +29,13 @@ int main() {
     windows.report_failure("interner Fehler");
     return 1;
   }
+}
+
+}  // namespace
+
+int main() {
+  meldor::WindowsHost windows;
+  const int status = run(windows);
+  windows.keep_own_console_until_a_key();
+  windows.end(status);
 }

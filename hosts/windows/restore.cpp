@@ -34,4 +34,8 @@ void install_restoring_console_handler() {
   ::SetConsoleCtrlHandler(restore_at_console_event, TRUE);
 }
 
+void remove_restoring_console_handler() {
+  ::SetConsoleCtrlHandler(restore_at_console_event, FALSE);
+}
+
 }  // namespace meldor

@@ -22,4 +22,8 @@ void forget_restorer(RestoreSlot slot);
 // STATUS_CONTROL_C_EXIT, as the system's own handler ends it).
 void install_restoring_console_handler();
 
+// Takes that handler away again, at the end of a run, when everything is
+// back: from then on a console event ends the process without running it.
+void remove_restoring_console_handler();
+
 }  // namespace meldor

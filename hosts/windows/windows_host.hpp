@@ -22,6 +22,18 @@ class WindowsHost {
   static std::string command_line_tail();
   // Prints "meldor: " and `text` on a line of its own.
   void report_failure(std::string_view text);
+  // When the program is the only process on its console (started by a
+  // double-click, or by dropping a file onto it), the window would close
+  // with its end: asks for a key and waits for it. Started from cmd,
+  // PowerShell or a script, or with a standard handle redirected, it returns
+  // at once.
+  void keep_own_console_until_a_key();
+  // Ends the process with `status`, once all is written and put back: the
+  // console handler goes first, then the process is terminated as a whole,
+  // so that neither a console event arriving now nor the system's work at
+  // a process's exit (the C library's, the libraries' detaching, threads
+  // that the console starts) can change how it ends.
+  [[noreturn]] void end(int status);
 
  private:
   WindowsListingOutput listing_;

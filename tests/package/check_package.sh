@@ -34,6 +34,9 @@ drwxr-xr-x root/root ./usr/share/doc/meldor/
 -rw-r--r-- root/root ./usr/share/doc/meldor/README.md
 -rw-r--r-- root/root ./usr/share/doc/meldor/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/meldor/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/meldor
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/meldor.1.gz
@@ -69,5 +72,34 @@ else
   echo "static program: $(file -b "$program" | cut -d, -f1,4)"
   file -b "$program" | grep -q 'static-pie linked' || fail "not a static-pie: $(file -b "$program")"
   [ -z "$(field Depends)" ] || fail "a static program depends on nothing: $(field Depends)"
+  # It carries the C library and the C++ runtime: their source packages.
+  echo "Built-Using: $(field Built-Using)"
+  [[ "$(field Built-Using)" =~ ^glibc\ \(=\ [^\)]+\),\ gcc-[0-9]+\ \(=\ [^\)]+\)$ ]] ||
+    fail "Built-Using: $(field Built-Using)"
+fi
+
+# Debian's hardening: relocations read-only and bound at the start, in the
+# program's headers; and every source of the product compiled with the
+# protected stack, probed stack growth and the checked buffer functions
+# (hardening-check reads these from the symbols of a dynamic program, which
+# a static one does not have).
+if grep -q '^MELDOR_HARDENING:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO)"
+  readelf -dW "$program" | grep -qE 'BIND_NOW|Flags:.* NOW' || fail "no immediate binding (BIND_NOW)"
+  python3 - "$build_dir/compile_commands.json" <<'PY' || fail "sources compiled without hardening"
+import json, re, sys
+bad = []
+for entry in json.load(open(sys.argv[1])):
+    source = entry["file"]
+    if not re.search(r"/(decoder|driver|sources|platform|hosts)/", source):
+        continue
+    command = entry.get("command") or " ".join(entry.get("arguments", []))
+    missing = [flag for flag in ("-fstack-protector-strong", "-fstack-clash-protection",
+                                 "-D_FORTIFY_SOURCE=2") if flag not in command.split()]
+    if missing:
+        bad.append("%s: %s" % (source, " ".join(missing)))
+print("\n".join(bad) if bad else "every product source compiled with the hardening flags")
+sys.exit(1 if bad else 0)
+PY
 fi
 exit $failed

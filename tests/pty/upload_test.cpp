@@ -421,6 +421,44 @@ TEST(ListingOnTerminal, EmptyLineBeforeTheEndAndUtf8Texts) {
   EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - end.size()), end);
 }
 
+// --- the strict status --------------------------------------------------------
+
+// With MELDOR_STATUS=strict an upload that ends with a message instead of a
+// listing exits 2; a listing, a failure of the host and a reader that has
+// gone keep their statuses, and the screen is the same as without it.
+TEST(StrictStatus, EndsOfAnUpload) {
+  Session listing = upload_of("\xff");
+  Session no_answer;
+  Session broken = upload_of("");
+  broken.replies['\x03'] = {0.05, "3\rab", 0};
+  Session esc = on_terminal(Session{});
+  esc.replies['\x01'] = {5, "too late", 0};
+  esc.typing = {{0.3, "\x1b"}};
+  Session port_in_use = upload_of("");
+  port_in_use.port_in_use = true;
+  Session without_reader = upload_of(program_with_every_token(3000));
+  without_reader.listing_without_reader = true;
+  const struct {
+    const char* name;
+    Session session;
+    int status;
+  } cases[] = {
+      {"listing", listing, 0},         {"no answer", no_answer, 2},
+      {"broken reply", broken, 2},     {"Esc", esc, 2},
+      {"port in use", port_in_use, 1}, {"reader gone", without_reader, 128 + SIGPIPE},
+  };
+  for (const auto& c : cases) {
+    Session strict = c.session;
+    strict.environment["MELDOR_STATUS"] = "strict";
+    const Outcome plain_outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, c.session);
+    const Outcome strict_outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, strict);
+    EXPECT_EQ(strict_outcome.status, c.status) << c.name;
+    EXPECT_EQ(plain_outcome.status, c.status == 2 ? 0 : c.status) << c.name;
+    EXPECT_EQ(strict_outcome.screen, plain_outcome.screen) << c.name;
+    EXPECT_EQ(strict_outcome.listing, plain_outcome.listing) << c.name;
+  }
+}
+
 // --- texts of the host on the terminal ----------------------------------------
 
 TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {

@@ -185,7 +185,9 @@ Outcome run_session(const std::string& program, const Session& session) {
   const pid_t child = ::fork();
   check(child >= 0, "fork");
   if (child == 0) {
-    ::chdir(folder.c_str());
+    if (::chdir(folder.c_str()) != 0) {
+      ::_exit(126);  // the session's folder has gone: no run
+    }
     ::setsid();
     const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -179,6 +179,10 @@ TEST(DatReader, Images) {
   }
 }
 
+// The line behind a format failure of a file with Unix line ends.
+const std::string line_feed_hint =
+    "\nmeldor: Die Zeilen enden mit LF statt CR LF; Umwandlung siehe man meldor";
+
 TEST(DatReader, FilesThatEndTheRun) {
   const struct {
     std::string file;
@@ -191,7 +195,9 @@ TEST(DatReader, FilesThatEndTheRun) {
       {"CCTRL-BASIC ", " Falsches Dateiformat!"},
       {"CCTRL-BASIC \r\n1\r\n1\r\n", " Falsches Dateiformat!"},
       {"cctrl-basic\r\n1\r\n1\r\n", " Falsches Dateiformat!"},
-      {"CCTRL-BASIC\n1\n1\n", " Falsches Dateiformat!"},
+      {"CCTRL-BASIC\n1\n1\n", " Falsches Dateiformat!" + line_feed_hint},
+      {"CCTRL-BASIC \n1\n1\n", " Falsches Dateiformat!"},
+      {"CCTRL-BASIX\n1\n1\n", " Falsches Dateiformat!"},
       {"CCTRL-BASI\r\n", " Falsches Dateiformat!"},
       {"CCTRL-BASIC", " Falsches Dateiformat, da die L\x84ngenangabe fehlt!"},
       {"CCTRL-BASIC\r\n", " Falsches Dateiformat, da die L\x84ngenangabe fehlt!"},
@@ -238,6 +244,30 @@ TEST(DatReader, MoreThan32767ValuesEndTheRun) {
                              "enth\x84lt!\n");
 }
 
+// The hint names where the host's users read about line ends.
+TEST(Readers, LineFeedHintNamesTheHostsManual) {
+  const struct {
+    Reader reader;
+    const char* name;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {read_dat_file, "PROG.DAT", "CCTRL-BASIC\n1\n1\n",
+       "Ich lese die CCBASIC-DAT-Datei \"PROG.DAT\". Falsches Dateiformat!\n"},
+      {read_code_txt_file, "CODE.TXT", "1 2 \n",
+       "Ich lese die CCPLUS-TXT-Datei \"CODE.TXT\". Falsches Dateiformat, da unbekannte Zeichen "
+       "vorhanden!\n"},
+  };
+  for (const auto& c : cases) {
+    testing::StringFile file(c.file, 1 << 20);
+    FakeScreen screen;
+    EXPECT_EQ(c.reader(OpenedFile{c.name, file, "README.txt"}, screen), std::nullopt);
+    EXPECT_EQ(
+        screen.text(),
+        c.message + "meldor: Die Zeilen enden mit LF statt CR LF; Umwandlung siehe README.txt\n");
+  }
+}
+
 // --- CODE.TXT files -----------------------------------------------------------
 
 const std::string code_progress = "Ich lese die CCPLUS-TXT-Datei \"CODE.TXT\".";
@@ -280,7 +310,9 @@ TEST(CodeTxtReader, Lines) {
       {"1 2\t3 ", nullptr, unknown},
       {"1 -2 ", nullptr, unknown},
       {"1 2.0 ", nullptr, unknown},
-      {"1 2 \n3 \r\n", nullptr, unknown},
+      {"1 2 \n3 \r\n", nullptr, unknown + line_feed_hint},
+      {"1 2 3 \n", nullptr, unknown + line_feed_hint},
+      {"1 2,\n3 \r\n", nullptr, unknown},
       {"1 40000 x", nullptr, unknown},
       {"1 2", nullptr, more},
       {"", nullptr, empty},

@@ -105,6 +105,9 @@ class Controller:
         return after
 
 
+STRICT = {"MELDOR_STATUS": "strict"}
+
+
 def run_redirected(controller, argument="1", **environment):
     """Runs the program with its screen and listing in pipes."""
     result = subprocess.run([meldor, argument], stdin=subprocess.DEVNULL, capture_output=True,
@@ -216,18 +219,45 @@ for name, reply in (("one byte short", b"3\r\x01\x02"), ("count 03", b"03\r\x01\
           (result.returncode, result.stderr))
 
 
-def run_on_console(controller, keys, argument="1"):
-    """Runs the program on a console that wine keeps on a pseudo-terminal;
-    once the program waits for the reply, `keys` are typed one after the
-    other. Returns the exit status and all the console showed."""
+# The program started from cmd, as typed at a prompt: wine's cmd and the
+# program's meldor.exe, beside the script that runs it.
+build_dir = os.path.dirname(os.path.abspath(meldor))
+wine_run = os.path.join(build_dir, "wine-run")
+meldor_exe = "Z:" + os.path.join(build_dir, "meldor.exe").replace("/", "\\")
+KEY_PROMPT = "Taste drücken, um das Fenster zu schließen.".encode()
+
+
+# MELDOR_STATUS=strict: a good upload keeps 0, no answer and a broken reply
+# exit 2, with the screen and listing of the same run without it.
+for name, replies, status in (("good upload", {1: IDENTIFICATION, 3: b"1\r\xff"}, 0),
+                              ("no answer", {}, 2),
+                              ("broken reply", {1: IDENTIFICATION, 3: b"3\r\x01\x02"}, 2)):
+    plain, _, _ = run_redirected(Controller(replies))
+    strict, _, _ = run_redirected(Controller(replies), **STRICT)
+    check("strict status, %s: exit status %d" % (name, status),
+          strict.returncode == status and plain.returncode == 0,
+          (plain.returncode, strict.returncode))
+    check("strict status, %s: the same screen and listing" % name,
+          strict.stderr == plain.stderr and strict.stdout == plain.stdout, strict.stderr)
+
+
+def run_on_console(controller, keys, argument="1", own_console=False, wait_for=CONNECTING,
+                   more_environment=None):
+    """Runs the program on a console that wine keeps on a pseudo-terminal,
+    started from cmd, or with `own_console` as the only process on it (as
+    a double-click starts it); once the console shows `wait_for`, `keys` are
+    typed one after the other. Returns the exit status and all the console
+    showed."""
     master, slave = pty.openpty()
 
     def own_terminal():  # Ctrl-C on it reaches the program as on a terminal
         os.setsid()
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen([meldor, argument], stdin=slave, stdout=slave, stderr=slave,
-                               env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
+    command = [meldor, argument] if own_console else [wine_run, "cmd", "/c", meldor_exe, argument]
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
+                               env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm",
+                                        **(more_environment or {})),
                                preexec_fn=own_terminal)
     os.close(slave)
     shown = b""
@@ -243,7 +273,7 @@ def run_on_console(controller, keys, argument="1"):
             if not data:
                 break
             shown += data
-        if not typed and "Ich verbinde".encode() in shown:
+        if not typed and wait_for in shown:
             time.sleep(0.3)
             for key in keys:
                 os.write(master, key)
@@ -271,9 +301,16 @@ check("Esc on the console: no Programmende.", b"Programmende" not in shown, show
 check("Esc on the console: line settings restored",
       same_line_settings(controller.before, after), (controller.before, after))
 
-# Ctrl-C with the cursor hidden (a key was pressed): the cursor comes back.
+# With MELDOR_STATUS=strict, Esc ends the run with status 2.
 controller = Controller({1: b"C"}, chatter=True)
-status, shown, after = run_on_console(controller, [b"x", b"\x03"])
+status, shown, _ = run_on_console(controller, [b"\x1b"], more_environment=STRICT)
+check("Esc on the console, strict status: **BREAK**, exit status 2",
+      b"**BREAK**" in shown and status == 2, (status, shown[-200:]))
+
+# Ctrl-C with the cursor hidden (a key was pressed): the cursor comes back.
+# (Started from cmd, cmd would give its own status.)
+controller = Controller({1: b"C"}, chatter=True)
+status, shown, after = run_on_console(controller, [b"x", b"\x03"], own_console=True)
 check("Ctrl-C on the console: the run ends, not with 0", status != 0, status)
 check("Ctrl-C on the console: the cursor shown again",
       shown.rfind(b"\x1b[?25h") > shown.rfind(b"\x1b[?25l") >= 0, shown)
@@ -289,6 +326,51 @@ check("listing on the console: the lines", b"0085: ff          END\r\r\n" in sho
 check("listing on the console: the cursor to column 79 at the end",
       re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*\x1b\[(78C|\d+;79H)$", shown),
       shown[-200:])
+
+# A console of its own (a double-click, a file dropped onto the program):
+# the run ends by asking for a key and waits for it; from cmd it does not.
+# The prompt stands on a line of its own.
+for argument, last in ((os.path.join(examples, "DEMO.DAT"), b"Programmende."),
+                       ("NOSUCH", b"existiert nicht.")):
+    status, shown, _ = run_on_console(None, [b"x"], argument, own_console=True,
+                                      wait_for=KEY_PROMPT)
+    check("own console, %s: asks for a key on a line of its own after its end" % last.decode(),
+          0 <= shown.find(last) < shown.find(KEY_PROMPT) and
+          re.search(rb"\r\n(\x1b\[[0-9;?]*[A-Za-z])*" + re.escape(KEY_PROMPT), shown),
+          shown[-300:])
+    check("own console, %s: exit status 0 after the key" % last.decode(), status == 0, status)
+    status, shown, _ = run_on_console(None, [], argument, wait_for=b"\xff\xff")
+    check("from cmd, %s: no question for a key" % last.decode(),
+          KEY_PROMPT not in shown and last in shown and status == 0, (status, shown[-300:]))
+
+# Without a key the run with a console of its own stays.
+master, slave = pty.openpty()
+waiting = subprocess.Popen([meldor, "NOSUCH"], stdin=slave, stdout=slave, stderr=slave,
+                           env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm"),
+                           start_new_session=True)
+os.close(slave)
+shown = b""
+deadline = time.monotonic() + 20
+while KEY_PROMPT not in shown and time.monotonic() < deadline:
+    if select.select([master], [], [], 0.1)[0]:
+        try:
+            shown += os.read(master, 4096)
+        except OSError:  # the program has ended and its terminal gone
+            break
+time.sleep(1)
+check("own console: still waiting 1 s after asking for a key",
+      KEY_PROMPT in shown and waiting.poll() is None, shown[-300:])
+try:
+    os.write(master, b"\r")
+except OSError:
+    pass
+try:
+    check("own console: Enter ends it", waiting.wait(timeout=10) == 0)
+except subprocess.TimeoutExpired:
+    waiting.kill()
+    waiting.wait()
+    check("own console: Enter ends it", False)
+os.close(master)
 
 print("%d failed" % len(failures))
 sys.exit(1 if failures else 0)

@@ -17,7 +17,7 @@ target_link_libraries(meldor_tests
   PRIVATE meldor_driver meldor_sources meldor_windows meldor_test_support meldor_warnings
           gtest_main)
 gtest_discover_tests(meldor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 60)
+                     PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED wine-tests)
 
 # The decoder's cases as data, as in the POSIX build.
 add_executable(meldor_decode_cases decoder/decode_cases.cpp)
@@ -47,7 +47,28 @@ foreach(case_dir IN LISTS e2e_cases)
   endif()
 endforeach()
 
-set(MELDOR_CORPUS ${PROJECT_SOURCE_DIR}/../shared/corpus)
+# The exe's version resource, and two builds that give the same exe and,
+# with SOURCE_DATE_EPOCH, the same ZIP.
+add_test(NAME windows.reproducible
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/reproducible.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
+
+# Many complete runs in a row, each of which ends with status 0 (the loop of
+# 5000 is the same script run by hand).
+add_test(NAME wine.end-of-every-run
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/end_loop.sh ${meldor_wine}
+                 ${PROJECT_SOURCE_DIR}/examples/DEMO.DAT ${PROJECT_SOURCE_DIR}/examples/DEMO.LST 300)
+set_tests_properties(wine.end-of-every-run PROPERTIES TIMEOUT 120)
+
+# The statuses that MELDOR_STATUS=strict gives.
+add_test(NAME e2e.strict-status
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/strict_status.sh ${meldor_wine}
+                 ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(e2e.strict-status PROPERTIES TIMEOUT 120)
+
+set(MELDOR_CORPUS ${PROJECT_SOURCE_DIR}/../shared/corpus
+    CACHE PATH "Folder of real DAT files that must list completely (skipped when absent)")
 if(EXISTS ${MELDOR_CORPUS})
   add_test(NAME e2e.real-dat-files
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/list_corpus.sh ${meldor_wine}
@@ -63,3 +84,18 @@ add_test(NAME wine.console-and-upload
                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_and_upload_test.py ${meldor_wine}
                  ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(wine.console-and-upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
+
+# The report below, on a log of its own.
+add_test(NAME wine.second-runs-named
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/second_runs_test.py)
+set_tests_properties(wine.second-runs-named PROPERTIES TIMEOUT 60)
+
+# After every test of the run: the names of those that failed once and
+# passed on their second run (the test preset's until-pass). Any such test
+# shows this one as skipped in CTest's summary, and .ci/run prints the names.
+get_property(wine_tests DIRECTORY PROPERTY TESTS)
+set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine-tests)
+add_test(NAME wine.second-runs
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/second_runs.py
+                 ${CMAKE_BINARY_DIR}/Testing/Temporary/LastTest.log 77)
+set_tests_properties(wine.second-runs PROPERTIES FIXTURES_CLEANUP wine-tests SKIP_RETURN_CODE 77)
