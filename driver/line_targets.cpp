@@ -12,7 +12,6 @@ namespace {
 // Where the address and the four byte slots of a line begin.
 constexpr std::size_t address_digits = 4;
 constexpr std::array<std::size_t, 4> slot_columns = {6, 9, 12, 15};
-constexpr std::size_t frame_width = 18;
 
 std::optional<unsigned> hex_value(std::string_view digits) {
   unsigned value = 0;
@@ -40,29 +39,23 @@ bool is_machine_address(const Piece& piece) {
 }  // namespace
 
 void LineTargets::clear() {
-  partial_.clear();
+  head_size_ = 0;
   words_.clear();
 }
 
 void LineTargets::feed(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      partial_ += bytes;
-      return;
+  for (const char byte : bytes) {
+    if (byte == '\n') {
+      take_line();
+      head_size_ = 0;
+    } else if (head_size_ < frame_width) {
+      head_.at(head_size_++) = byte;
     }
-    if (partial_.empty()) {
-      take_line(bytes.substr(0, end));
-    } else {
-      partial_ += bytes.substr(0, end);
-      take_line(partial_);
-      partial_.clear();
-    }
-    bytes.remove_prefix(end + 1);
   }
 }
 
-void LineTargets::take_line(std::string_view line) {
+void LineTargets::take_line() {
+  const std::string_view line(head_.data(), head_size_);
   if (line.size() < frame_width) {
     return;  // a separator line
   }

@@ -3,8 +3,9 @@
 // shown with links between its lines.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +25,12 @@ class LineTargets {
   void clear();
 
  private:
-  void take_line(std::string_view line);
+  // The first characters of a line, which hold its address and byte slots.
+  static constexpr std::size_t frame_width = 18;
+  void take_line();
 
-  std::string partial_;  // the start of a line not yet ended
+  std::array<char, frame_width> head_{};
+  std::size_t head_size_ = 0;
   std::vector<std::uint32_t> words_;
 };
 

@@ -1,6 +1,7 @@
-// The page's budget: the gzipped size of the site's wasm and scripts, and
-// the time from choosing a file of a 32 KiB program (32767 bytes, the
-// largest image) to its listing shown, measured in the browser: from the
+// The page's budget: the gzipped size of the site's wasm and scripts (the
+// service worker and the table of messages included), and the time from
+// choosing a file of a 32 KiB program (32767 bytes, the largest image) to
+// its listing shown with its links, measured in the browser: from the
 // change event of the file input to the first frame after the listing is in
 // its panel. Prints the figures; a benchmark, not a test.
 //
@@ -12,7 +13,7 @@ import { launchBrowser, openPage, serveSite, tempDir } from './harness.mjs';
 
 const siteDir = resolve(process.argv[2]);
 let total = 0;
-for (const file of ['meldor-core.wasm', 'meldor-core.js', 'meldor.js']) {
+for (const file of ['meldor-core.wasm', 'meldor-core.js', 'meldor.js', 'start.js', 'messages.js', 'sw.js']) {
   const bytes = readFileSync(join(siteDir, file));
   const gzipped = gzipSync(bytes, { level: 9 }).length;
   total += gzipped;
@@ -58,8 +59,9 @@ for (const name of ['BIG.BIN', 'BIG.DAT']) {
     times.push(await page.evaluate(() => window.budget));
   }
   const lines = await page.$eval('#listing', (listing) => listing.textContent.split('\n').length);
+  const links = await page.$$eval('#listing a', (found) => found.length);
   times.sort((a, b) => a - b);
-  console.log(`${name}: listed and shown (${lines} lines) in ${times[5].toFixed(1)} ms (median of 11; ` +
+  console.log(`${name}: listed and shown (${lines} lines, ${links} links) in ${times[5].toFixed(1)} ms (median of 11; ` +
     `fastest ${times[0].toFixed(1)} ms, slowest ${times[10].toFixed(1)} ms)`);
 }
 await browser.close();

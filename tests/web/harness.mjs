@@ -36,7 +36,11 @@ export async function serveSite(siteDir) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`, dir: siteDir, requests,
-    close: () => { server.closeAllConnections(); server.close(); },
+    close: () => {
+      if (!server.listening) return;
+      server.closeAllConnections();
+      server.close();
+    },
   };
 }
 

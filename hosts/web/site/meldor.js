@@ -40,7 +40,6 @@ const maxResults = 20;
 const results = [];
 let shown = null;
 let downloadUrl = '';
-let dropped = '';
 
 // Says what happened, in the page's one live region.
 function status(text) {
@@ -97,8 +96,8 @@ function dropOldest() {
     const oldest = results.find((r) => r.state === 'listed' || r.state === 'failed');
     if (!oldest) return;
     removeResult(oldest);
-    dropped = ` ${oldest.name} was removed: the page keeps the newest ${maxResults} results.`;
-    status(dropped.trim());
+    $('results-note').textContent = `${oldest.name} was removed: the page keeps the newest ${maxResults} results.`;
+    status($('results-note').textContent);
   }
 }
 
@@ -359,9 +358,23 @@ function layOutListing(result) {
   return { lines, addressOf, lineOf, sources, linksOf };
 }
 
+// The listing in blocks of lines that the browser first lays out only when
+// they come into view, so that a long listing shows at once. Right after,
+// the blocks are laid out a few at a time while the page is idle, which
+// puts the text of every one into the accessibility tree (which holds only
+// the blocks laid out) and makes the listing's height final.
+const linesPerBlock = 200;
+let drawing = 0;
+function drawBlocks(blocks, generation) {
+  if (generation !== drawing) return;
+  for (const block of blocks.splice(0, 4)) block.classList.add('drawn');
+  if (blocks.length > 0) setTimeout(() => drawBlocks(blocks, generation), 0);
+  else listingPanel.dataset.drawn = 'all';
+}
 function renderListing(result) {
   const { lines, addressOf, lineOf, sources, linksOf } = result.layout ??= layOutListing(result);
-  const nodes = [];
+  const blocks = [];
+  let nodes = [];
   const starts = new Array(lines.length);
   let plain = '';
   let plainLines = [];
@@ -374,6 +387,14 @@ function renderListing(result) {
     plainLines = [];
   };
   for (let i = 0; i < lines.length; ++i) {
+    if (i % linesPerBlock === 0 && i > 0) {
+      flush();
+      const block = document.createElement('span');
+      block.className = 'lines';
+      block.append(...nodes);
+      blocks.push(block);
+      nodes = [];
+    }
     const line = lines[i];
     const address = addressOf[i];
     const target = linksOf.get(i);
@@ -407,8 +428,15 @@ function renderListing(result) {
     nodes.push(element, end);
   }
   flush();
-  listingPanel.replaceChildren(...nodes);
+  const block = document.createElement('span');
+  block.className = 'lines';
+  block.append(...nodes);
+  blocks.push(block);
+  listingPanel.replaceChildren(...blocks);
+  listingPanel.dataset.drawn = '';
   result.starts = starts;
+  const generation = ++drawing;
+  setTimeout(() => drawBlocks(blocks, generation), 0);
 }
 
 // The range of line `i` of the shown listing.
@@ -455,17 +483,20 @@ function find(forward) {
   const atAddress = lineOfAddress(query);
   const needle = query.toLowerCase();
   const hits = [];
-  if (atAddress !== undefined) hits.push(atAddress);
   for (let i = 0; i < lines.length; ++i) {
-    if (i !== atAddress && lines[i].toLowerCase().includes(needle)) hits.push(i);
+    if (i === atAddress || lines[i].toLowerCase().includes(needle)) hits.push(i);
   }
   if (hits.length === 0) {
     note.textContent = 'Not found.';
     return;
   }
-  const from = shown.hit ?? -1;
-  let index = forward ? hits.findIndex((i) => i > from) : hits.findLastIndex((i) => i < from);
-  if (index < 0 || shown.query !== query) index = forward || shown.query !== query ? 0 : hits.length - 1;
+  // A new search begins at the line of the address, or at the first match;
+  // Enter goes on to the next, Shift+Enter back, round at the ends.
+  let index;
+  if (shown.query !== query) index = atAddress === undefined ? 0 : hits.indexOf(atAddress);
+  else if (forward) index = Math.max(0, hits.findIndex((i) => i > shown.hit));
+  else index = hits.findLastIndex((i) => i < shown.hit);
+  if (index < 0) index = hits.length - 1;
   shown.query = query;
   shown.hit = hits[index];
   note.textContent = `Line ${lines[hits[index]].slice(0, 4)}: ${index + 1} of ${hits.length}.`;
@@ -546,11 +577,11 @@ function finish(finished, pageError, targets) {
   finished.screen = [];
   finished.failed = Boolean(pageError) || !finished.screenText.endsWith('Programmende.\n');
   setRunState(finished, finished.failed ? 'failed' : 'listed');
+  dropOldest();
   if (!results.includes(finished)) return;
   show(finished, true);
   const lines = finished.layout.lines.filter((line) => line !== '').length;
-  status(`${finished.name}: ${finished.failed ? 'failed' : `${lines} lines listed`}.${dropped}`);
-  dropped = '';
+  status(`${finished.name}: ${finished.failed ? 'failed' : `${lines} lines listed`}.`);
 }
 
 // The targets of the lines of the last run's listing, as the core has them.
@@ -691,6 +722,7 @@ function setUp() {
   });
   $('remove-all').addEventListener('click', () => {
     for (const result of [...results]) removeResult(result);
+    $('results-note').textContent = '';
     status('The finished results were removed.');
   });
   $('search').addEventListener('keydown', (event) => {

@@ -6,6 +6,7 @@ window.meldorStartFailed = (text) => {
   const note = document.getElementById('start-note');
   note.textContent = text;
   note.hidden = false;
+  document.getElementById('status').textContent = text;
   document.body.dataset.state = 'failed';
 };
 if (location.protocol === 'file:') {
