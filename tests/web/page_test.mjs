@@ -42,8 +42,12 @@ async function answerInView() {
     await page.setViewport({ width, height });
     const at = `${width}x${height}`;
     const fits = async (what) => {
-      const sizes = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+      const sizes = await page.evaluate(() => {
+        const screen = document.querySelector('#screen');
+        return [document.documentElement.scrollWidth, window.innerWidth, screen.scrollWidth, screen.clientWidth];
+      });
       check.truthy(`${at} ${what}: page ${sizes[0]} px wide on ${sizes[1]} px`, sizes[0] <= sizes[1]);
+      check.truthy(`${at} ${what}: screen messages ${sizes[2]} px wide in ${sizes[3]} px`, sizes[2] <= sizes[3]);
     };
     await fits('before a file');
 
