@@ -282,7 +282,7 @@ async function access() {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     const colours = await page.evaluate(() => ['drop', 'file', 'upload', 'copy', 'search'].map((id) => [
       id, getComputedStyle(document.getElementById(id)).borderTopColor,
-      getComputedStyle(document.body).backgroundColor,
+      getComputedStyle(document.documentElement).backgroundColor,
     ]));
     for (const [id, border, background] of colours) {
       const ratio = contrast(border, background);

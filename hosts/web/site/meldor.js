@@ -732,22 +732,10 @@ function setUp() {
     if (shown) shown.query = null;
     find(true);
   });
-  // A click on a target: the line it leaves is kept in the history, so that
-  // Back returns to it.
-  listingPanel.addEventListener('click', (event) => {
-    const link = event.target.closest('a');
-    if (!link) return;
-    event.preventDefault();
-    const i = lineOfAddress(link.hash.slice(1));
-    history.replaceState({ line: link.parentElement.dataset.line }, '');
-    history.pushState(null, '', link.hash);
-    goToLine(i);
-  });
-  window.addEventListener('popstate', (event) => {
-    const i = lineOfAddress((event.state && event.state.line) || '');
-    if (i !== undefined) goToLine(i);
-    else goToFragment();
-  });
+  // A link to a line, Back, Forward and a fragment typed or shared bring the
+  // line of the fragment into view; Back to no fragment returns to where the
+  // page was.
+  window.addEventListener('popstate', goToFragment);
   if ('serial' in navigator) {
     uploadButton.disabled = false;
     uploadButton.addEventListener('click', chooseAndUpload);
