@@ -338,7 +338,11 @@ async function offline() {
       });
     },
   });
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  const worker = await page.evaluate(() => Promise.race([
+    navigator.serviceWorker.ready.then(() => 'ready'),
+    new Promise((resolve) => { setTimeout(() => resolve('not ready after 10 s'), 10000); }),
+  ]));
+  check.equal('the service worker', worker, 'ready');
   check.equal('first load: no policy violation', await page.evaluate(() => window.violations.join('\n')), '');
   await page.setOfflineMode(true);
   site.close();
@@ -357,6 +361,7 @@ async function offline() {
   check.equal('page errors', page.errors.join('\n'), '');
   // The policy is in force: a script in the page itself is refused.
   const refused = await page.evaluate(() => new Promise((resolve) => {
+    setTimeout(() => resolve(window.ran ? 'run' : 'no answer'), 2000);
     document.addEventListener('securitypolicyviolation', (event) => resolve(event.violatedDirective));
     const script = document.createElement('script');
     script.textContent = 'window.ran = true;';

@@ -182,6 +182,7 @@ try {
   ]) {
     const { shown, seconds } = await upload(what, endless, act);
     check.truthy(`${what}: screen`, shown.screen.endsWith(`${head}**BREAK**\n`));
+    check.truthy(`${what}: explained (${shown.glosses})`, shown.glosses.startsWith('Esc was pressed while waiting'));
     check.truthy(`${what}: ends at once (${seconds} s)`, seconds < 2);
   }
 
