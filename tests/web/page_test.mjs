@@ -5,7 +5,7 @@
 //   node page_test.mjs SITE access EXAMPLES_DIR   the accessibility tree, live region, print, contrast
 //   node page_test.mjs SITE start EXAMPLES_DIR    a start that cannot load the program
 //   node page_test.mjs SITE offline EXAMPLES_DIR  a reload without network, and the security policy
-import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
@@ -373,12 +373,38 @@ async function offline() {
   await page.close();
 }
 
+// A new build: its service worker, of another name, replaces the files and
+// the cache of the old one.
+async function newVersion() {
+  const dir = tempDir();
+  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(dir, name));
+  const served = await serveSite(dir);
+  const page = await openPage(browser, served.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const caches = () => page.evaluate(() => caches.keys().then((names) => names.join(',')));
+  const first = await caches();
+  check.truthy(`the build's cache (${first})`, /^meldor-[0-9a-f]{16}$/.test(first));
+  const sw = readFileSync(join(dir, 'sw.js'), 'utf-8');
+  writeFileSync(join(dir, 'sw.js'), sw.replace(first, 'meldor-0000000000000000'));
+  const html = readFileSync(join(dir, 'index.html'), 'utf-8');
+  writeFileSync(join(dir, 'index.html'), html.replace('<h1>meldor</h1>', '<h1>meldor, new</h1>'));
+  await page.reload();
+  await page.waitForFunction(async () => (await caches.keys()).join(',') === 'meldor-0000000000000000');
+  await page.reload();
+  check.equal('the new build shown', await page.$eval('h1', (h) => h.textContent), 'meldor, new');
+  await page.close();
+  served.close();
+}
+
 try {
   if (mode === 'view') await answerInView();
   else if (mode === 'links') await links();
   else if (mode === 'access') await access();
   else if (mode === 'start') await start();
-  else if (mode === 'offline') await offline();
+  else if (mode === 'offline') {
+    await newVersion();
+    await offline();
+  }
   else throw new Error(`unknown mode ${mode}`);
 } catch (error) {
   check.truthy(`no exception (${error.stack})`, false);
