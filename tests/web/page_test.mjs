@@ -218,8 +218,22 @@ async function links() {
   check.equal('search: round again', await search(null, 'Enter'), 'Line 0004: 1 of 3. 0004');
   check.equal('search: back', await search(null, 'Shift+Enter'), 'Line 0135: 3 of 3. 0135');
   check.equal('search: nothing', await search('XYZ'), 'Not found. 0135');
+  // A new listing starts without the old fragment.
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  check.equal('a new listing: no fragment', await page.evaluate(() => location.hash), '');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
+
+  // A page opened with a fragment shows that line of the first listing.
+  const shared = await openPage(browser, `${site.url}#0100`);
+  await pickFiles(shared, [fileOf('JUMPS.BIN', jumpProgram)]);
+  check.truthy('a shared line: in view', await shared.evaluate(() => {
+    const range = CSS.highlights.get('current-line').values().next().value;
+    const box = range.getBoundingClientRect();
+    return range.toString().startsWith('0100') && box.top >= 0 && box.bottom <= window.innerHeight;
+  }));
+  check.equal('a shared line: the fragment', await shared.evaluate(() => location.hash), '#0100');
+  await shared.close();
 }
 
 // The demo program, repeated up to the largest image.

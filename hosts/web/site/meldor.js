@@ -580,6 +580,15 @@ function finish(finished, pageError, targets) {
   dropOldest();
   if (!results.includes(finished)) return;
   show(finished, true);
+  // The fragment the page was opened with names a line of the first
+  // listing; a later listing starts with none.
+  if (sharedFragment && lineOfAddress(sharedFragment.slice(1)) !== undefined) {
+    history.replaceState(null, '', sharedFragment);
+    goToFragment();
+  } else if (location.hash) {
+    history.replaceState(null, '', location.pathname + location.search);
+  }
+  sharedFragment = '';
   const lines = finished.layout.lines.filter((line) => line !== '').length;
   status(`${finished.name}: ${finished.failed ? 'failed' : `${lines} lines listed`}.`);
 }
@@ -590,6 +599,8 @@ function lineTargets() {
   const at = meldor._meldor_line_targets() / 4;
   return meldor.HEAPU32.slice(at, at + count);
 }
+
+let sharedFragment = location.hash;
 
 // Runs go one after the other; the page is done when the last has ended.
 let meldor = null;
