@@ -1,29 +1,29 @@
 #include "driver/line_targets.hpp"
 
-#include <array>
-#include <optional>
-
 #include "decoder/decode_token.hpp"
 
 namespace meldor {
 
 namespace {
 
-// Where the address and the four byte slots of a line begin.
-constexpr std::size_t address_digits = 4;
+// Where the four byte slots of a line begin; the address is in front.
 constexpr std::array<std::size_t, 4> slot_columns = {6, 9, 12, 15};
 
-std::optional<unsigned> hex_value(std::string_view digits) {
-  unsigned value = 0;
-  for (const char digit : digits) {
-    value <<= 4U;
+// The value of the lower-case hex digits `digits`; -1 when one is none.
+int hex_value(const char* digits, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char digit = digits[i];
+    int nibble = -1;
     if (digit >= '0' && digit <= '9') {
-      value |= static_cast<unsigned>(digit - '0');
+      nibble = digit - '0';
     } else if (digit >= 'a' && digit <= 'f') {
-      value |= static_cast<unsigned>(digit - 'a' + 10);
-    } else {
-      return std::nullopt;
+      nibble = digit - 'a' + 10;
     }
+    if (nibble < 0) {
+      return -1;
+    }
+    value = value * 16 + nibble;
   }
   return value;
 }
@@ -32,8 +32,8 @@ std::optional<unsigned> hex_value(std::string_view digits) {
 // number of the machine ("SYS &h"): an address of the controller's memory,
 // not of the program.
 bool is_machine_address(const Piece& piece) {
-  return piece.size >= 2 && piece.bytes.at(piece.size - 2U) == '&' &&
-         piece.bytes.at(piece.size - 1U) == 'h';
+  return piece.size >= 2 && piece.bytes[piece.size - 2U] == '&' &&
+         piece.bytes[piece.size - 1U] == 'h';
 }
 
 }  // namespace
@@ -49,21 +49,17 @@ void LineTargets::feed(std::string_view bytes) {
       take_line();
       head_size_ = 0;
     } else if (head_size_ < frame_width) {
-      head_.at(head_size_++) = byte;
+      head_[head_size_++] = byte;
     }
   }
 }
 
 void LineTargets::take_line() {
-  const std::string_view line(head_.data(), head_size_);
-  if (line.size() < frame_width) {
+  const int address = hex_value(head_.data(), 4);
+  if (head_size_ < frame_width || address < 0) {
     return;  // a separator line
   }
-  const std::optional<unsigned> address = hex_value(line.substr(0, address_digits));
-  if (!address) {
-    return;
-  }
-  words_.push_back(*address);
+  words_.push_back(static_cast<std::uint32_t>(address));
   const std::size_t count_at = words_.size();
   words_.push_back(0);
 
@@ -73,38 +69,28 @@ void LineTargets::take_line() {
   std::array<std::uint8_t, 4> bytes{};
   std::size_t length = 0;
   for (const std::size_t column : slot_columns) {
-    const std::optional<unsigned> byte = hex_value(line.substr(column, 2));
-    if (!byte) {
+    const int byte = hex_value(&head_[column], 2);
+    if (byte < 0) {
       break;
     }
-    bytes.at(length++) = static_cast<std::uint8_t>(*byte);
+    bytes[length++] = static_cast<std::uint8_t>(byte);
   }
-  if (length == 0 || line.substr(slot_columns[3], 2) == "..") {
+  if (length == 0 || head_[slot_columns[3]] == '.') {
     return;
   }
   const Instruction instruction = decode_instruction(ImageView(bytes.data(), length), 0);
-  std::size_t value = 0;
   const Form& form = *instruction.form;
+  std::size_t value = 0;
   for (std::size_t i = 0; i < form.count; ++i) {
-    const Form::Step& step = form.steps.at(i);
-    switch (step.marker) {
-      case Marker::none:
-      case Marker::inline_text: break;
-      case Marker::address:
-        if (!is_machine_address(step.piece)) {
-          words_.push_back(instruction.values.at(value));
-          ++words_[count_at];
-        }
-        ++value;
-        break;
-      case Marker::address_or_off:
-        if (instruction.values.at(value) != 0) {
-          words_.push_back(instruction.values.at(value));
-          ++words_[count_at];
-        }
-        ++value;
-        break;
-      default: ++value; break;
+    const Form::Step& step = form.steps[i];
+    if (step.marker == Marker::none || step.marker == Marker::inline_text) {
+      continue;
+    }
+    const std::uint16_t operand = instruction.values[value++];
+    if ((step.marker == Marker::address && !is_machine_address(step.piece)) ||
+        (step.marker == Marker::address_or_off && operand != 0)) {
+      words_.push_back(operand);
+      ++words_[count_at];
     }
   }
 }

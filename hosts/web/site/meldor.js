@@ -277,17 +277,19 @@ function joinBytes(chunks) {
 }
 
 // The messages of the program as patterns, the longest fixed text first, so
-// that a message is told by its most specific row. A message that continues
-// a progress text (it begins with a blank) ends its screen line.
+// that a message is told by its most specific row. A screen line ends with
+// the message it is explained by: a message may continue a progress text
+// (" Falsches Dateiformat!", "**BREAK**").
 const escape = (text) => text.replace(/[.*+?^$()|[\]\\]/g, '\\$&');
 // A variable part matches any text; named again, the same text.
 function patternOf(message) {
   const named = new Set();
   const body = escape(message).replace(/\{(\w+)\}/g, (all, name) =>
     (named.has(name) ? `\\k<${name}>` : (named.add(name), `(?<${name}>.*?)`)));
-  return new RegExp(`${message.startsWith(' ') ? '' : '^'}${body}$`);
+  return new RegExp(`${body}$`);
 }
-const patterns = messages
+const patterns = messages.split('\n')
+  .map((row) => row.split('\t'))
   .map(([message, gloss, action]) => ({
     weight: message.replace(/\{\w+\}/g, '').length,
     gloss,
@@ -375,37 +377,29 @@ function renderListing(result) {
   const { lines, addressOf, lineOf, sources, linksOf } = result.layout ??= layOutListing(result);
   const blocks = [];
   let nodes = [];
-  const starts = new Array(lines.length);
   let plain = '';
-  let plainLines = [];
-  const flush = () => {
-    if (plain === '') return;
-    const node = document.createTextNode(plain);
-    for (const [line, offset] of plainLines) starts[line] = [node, offset];
-    nodes.push(node);
+  const endBlock = () => {
+    if (plain !== '') nodes.push(plain);
     plain = '';
-    plainLines = [];
+    const block = document.createElement('span');
+    block.className = 'lines';
+    block.append(...nodes);
+    blocks.push(block);
+    nodes = [];
   };
   for (let i = 0; i < lines.length; ++i) {
-    if (i % linesPerBlock === 0 && i > 0) {
-      flush();
-      const block = document.createElement('span');
-      block.className = 'lines';
-      block.append(...nodes);
-      blocks.push(block);
-      nodes = [];
-    }
+    if (i % linesPerBlock === 0 && i > 0) endBlock();
     const line = lines[i];
     const address = addressOf[i];
     const target = linksOf.get(i);
     const from = address !== undefined && lineOf.get(address) === i ? sources.get(address) : undefined;
     const end = i < lines.length - 1 ? '\n' : '';
     if (target === undefined && from === undefined) {
-      plainLines.push([i, plain.length]);
       plain += line + end;
       continue;
     }
-    flush();
+    if (plain !== '') nodes.push(plain);
+    plain = end;
     const element = document.createElement('span');
     element.className = 'line';
     element.dataset.line = hex4(address);
@@ -424,29 +418,42 @@ function renderListing(result) {
       const shownFrom = from.slice(0, 6).map(hex4).join(', ');
       element.dataset.from = `  \u2190 ${shownFrom}${from.length > 6 ? ` and ${from.length - 6} more` : ''}`;
     }
-    starts[i] = [element, -1];
-    nodes.push(element, end);
+    nodes.push(element);
   }
-  flush();
-  const block = document.createElement('span');
-  block.className = 'lines';
-  block.append(...nodes);
-  blocks.push(block);
+  endBlock();
   listingPanel.replaceChildren(...blocks);
   listingPanel.dataset.drawn = '';
-  result.starts = starts;
   const generation = ++drawing;
   setTimeout(() => drawBlocks(blocks, generation), 0);
 }
 
-// The range of line `i` of the shown listing.
+// The range of line `i` of the shown listing, found in its block: a line of
+// its own element, or a piece of a text between two line feeds.
 function rangeOfLine(i) {
-  const [node, offset] = shown.starts[i];
   const range = document.createRange();
-  if (offset < 0) range.selectNodeContents(node);
-  else {
-    range.setStart(node, offset);
-    range.setEnd(node, offset + shown.layout.lines[i].length);
+  let before = i % linesPerBlock;
+  for (const node of listingPanel.children[Math.floor(i / linesPerBlock)].childNodes) {
+    if (node.nodeType !== Node.TEXT_NODE) {
+      if (before === 0) {
+        range.selectNodeContents(node);
+        return range;
+      }
+      continue;
+    }
+    const text = node.data;
+    let at = 0;
+    while (before > 0) {
+      const next = text.indexOf('\n', at);
+      if (next < 0) break;
+      at = next + 1;
+      --before;
+    }
+    if (before === 0 && at < text.length) {
+      const next = text.indexOf('\n', at);
+      range.setStart(node, at);
+      range.setEnd(node, next < 0 ? text.length : next);
+      return range;
+    }
   }
   return range;
 }
@@ -627,12 +634,11 @@ async function runCore(entry) {
     return { targets: lineTargets() };
   } catch (error) {
     await meldorHost.closePort().catch(() => {});
-    try {
-      meldor = await createMeldor({ meldorHost });
-    } catch (reload) {
-      window.meldorStartFailed(`The page's program stopped and could not be loaded again (${errorText(reload)}). Reload the page.`);
-    }
-    return { pageError: `The page's program stopped unexpectedly (${errorText(error)}); what it had shown is above. Try again; if it stays so, reload the page.`, targets: new Uint32Array(0) };
+    meldor = await createMeldor({ meldorHost }).catch(loadFailed);
+    return {
+      pageError: `The page's program stopped unexpectedly (${errorText(error)}). Try again; if it stays so, reload the page.`,
+      targets: new Uint32Array(0),
+    };
   }
 }
 
@@ -762,11 +768,14 @@ function setUp() {
   if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
-createMeldor({ meldorHost }).then(
-  (module) => {
-    meldor = module;
-    setUp();
-  },
-  (error) => window.meldorStartFailed(
-    `The page could not load its program (${errorText(error)}). Reload it; if it stays so, ` +
-      'serve it over http and use a browser with WebAssembly.'));
+// The program of the page could not be loaded: at the start, or again
+// after it stopped.
+function loadFailed(error) {
+  window.meldorStartFailed(`The page could not load its program (${errorText(error)}). Reload it; if it ` +
+    'stays so, serve it over http and use a browser with WebAssembly.');
+}
+
+createMeldor({ meldorHost }).then((module) => {
+  meldor = module;
+  setUp();
+}, loadFailed);
