@@ -229,6 +229,42 @@ try {
     check.truthy('while running: the queued file listed after it', shown.screen.includes('Eingabedatei: "DEMO.DAT"'));
   }
 
+  // Another result looked at while an upload runs shows its own messages
+  // only, not those the upload prints meanwhile.
+  {
+    let seen = null;
+    let live = null;
+    await upload('another result meanwhile', endless, async (page) => {
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('Ich verbinde'));
+      await page.evaluate(async (file) => {
+        const picked = new DataTransfer();
+        picked.items.add(new File([new Uint8Array(file)], 'DEMO.DAT'));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: picked, bubbles: true, cancelable: true }));
+      }, Array.from(readFileSync(join(examplesDir, 'DEMO.DAT'))));
+      await page.click('#stop');
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      // A second upload, and the finished ones looked at while it runs.
+      await page.click('#upload');
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('Ich verbinde'));
+      await page.click('#result-list li:nth-child(2) .open');
+      await page.evaluate(() => {
+        window.mixed = [];
+        new MutationObserver(() => {
+          const heading = document.querySelector('#shown-name').textContent;
+          const screen = document.querySelector('#screen').textContent;
+          if (heading === 'DEMO.DAT' && !screen.endsWith('Programmende.\n')) window.mixed.push(screen);
+        }).observe(document.querySelector('#screen'), { childList: true, characterData: true, subtree: true });
+      });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.querySelector('#result-list li:last-child').className === 'failed');
+      seen = await page.evaluate(() => window.mixed.join('|'));
+      await page.click('#result-list li:last-child .open');
+      live = await page.$eval('#shown-name', (heading) => heading.textContent);
+    });
+    check.equal('another result meanwhile: its own messages only', seen, '');
+    check.truthy(`another result meanwhile: the upload's result (${live})`, /^Upload \d\d:\d\d:\d\d: failed$/.test(live));
+  }
+
   // A write that never completes fails after the request's 2 seconds, and
   // the port is let go all the same.
   {

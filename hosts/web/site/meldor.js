@@ -59,7 +59,10 @@ function newRun(name, listingName) {
   remove.setAttribute('aria-label', `Remove ${name}`);
   item.append(open, remove);
   const run = { name, listingName, screen: [], listing: [], file: null, port: null, item, state: '' };
-  open.addEventListener('click', () => { if (run.screenText !== undefined) show(run, true); });
+  open.addEventListener('click', () => {
+    if (run.state === 'running') showLive(run);
+    else if (run.screenText !== undefined) show(run, true);
+  });
   remove.addEventListener('click', () => removeResult(run));
   setRunState(run, 'queued');
   results.push(run);
@@ -514,7 +517,7 @@ function find(forward) {
 // puts the focus on its heading.
 function show(result, focus) {
   shown = result;
-  result.live = false;
+  if (run) run.live = false;  // the run going on is no longer in view
   $('output').hidden = false;
   const heading = $('shown-name');
   heading.textContent = result.failed ? `${result.name}: failed` : result.name;
