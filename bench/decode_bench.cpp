@@ -1,11 +1,12 @@
-// Decoding and rendering per instruction, and each reader over a file of the
-// largest size (32767 values). Run: build/bench/bench/meldor_bench
+// Listing per instruction, and each reader over a file of the largest size
+// (32767 values) of a realistic program. Run: build/bench/bench/meldor_bench
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "bench/realistic_program.hpp"
 #include "decoder/decode_token.hpp"
 #include "driver/listing.hpp"
 #include "sources/bin_reader.hpp"
@@ -30,8 +31,16 @@ class SilentScreen final : public Screen {
   void move_cursor_to_column(int) override {}
 };
 
-// The demo program repeated to the largest size: a realistic token mix.
+// A program of the largest size as users have them.
 std::vector<std::uint8_t> realistic_image() {
+  std::vector<std::uint8_t> image(4, 0);
+  const std::vector<std::uint8_t> program = bench::realistic_program(max_program_bytes, 1);
+  image.insert(image.end(), program.begin(), program.end());
+  return image;
+}
+
+// The demo program repeated to the largest size: few distinct lines.
+std::vector<std::uint8_t> demo_image() {
   std::ifstream in(MELDOR_SOURCE_DIR "/examples/DEMO.BIN", std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string program = file.substr(4);
@@ -83,8 +92,10 @@ void list(benchmark::State& state, const std::vector<std::uint8_t>& image) {
 }
 
 void BM_ListRealistic(benchmark::State& state) { list(state, realistic_image()); }
+void BM_ListDemo(benchmark::State& state) { list(state, demo_image()); }
 void BM_ListWorstCase(benchmark::State& state) { list(state, worst_case_image()); }
 BENCHMARK(BM_ListRealistic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWorstCase)->Unit(benchmark::kMicrosecond);
 
 void read(benchmark::State& state, SourceResult (*reader)(const OpenedFile&, Screen&),

@@ -1,197 +1,312 @@
-// The instruction table of the C-Control token language, as data, and its
-// compiled form.
-//
-// A row gives a token value, the text template of its mnemonic and the
-// layout of the operand bytes that follow the token byte:
-//
-//   byte      one byte
-//   word      two bytes, high byte first
-//   text      the bytes up to and including the first zero byte
-//   sub_code  one byte that selects a row of the token's sub-code table
-//
-// The template holds the mnemonic's fixed pieces and one marker per
-// operand, in the order of the layout; the marker says how it is shown:
-//
-//   byte:  %i index, shown as b + 1      %n number, shown as b
-//          %v system variable name       %o ON when not 0, OFF when 0
-//   word:  %a address, four hex digits   %A address, OFF when it is 0
-//          %w word constant, signed decimal
-//   text:  %t inline text
-//   sub_code: %n, in the text of a sub-code without a row of its own
-//
-// The byte length of an instruction follows from the layout. The rows are in
-// tokens_0_39.hpp and tokens_40_255.hpp; the table indexed by token value is
-// made of them when the program is compiled, and a row out of order, twice,
-// missing, or with markers that do not match its layout stops the
-// compilation.
+// The instruction table of the C-Control token language. Each row gives a
+// token value, the template of its mnemonic and the layout of its operands
+// (table_rows.hpp says how to read them), with the value in hex beside it.
+// Every value from 0 to 255 has its row, in order. Tokens 70, 79 and 89 take
+// a sub-code byte that picks the text from the token's sub-code table; the
+// text of their own row shows a sub-code without a meaning.
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <span>
-#include <string_view>
 
-namespace meldor {
+#include "decoder/table_rows.hpp"
 
-enum class Field : std::uint8_t { none, byte, word, text, sub_code };
+namespace meldor::instruction_rows {
 
-// The operand fields after the token byte, in order; unused places are none.
-using Layout = std::array<Field, 2>;
+using enum Field;
 
-struct TokenRow {
-  std::uint8_t token;
-  std::string_view text;
-  Layout layout;
-};
+// clang-format off
 
-// A row of the sub-code table of `token`; its layout and markers are those
-// of the operands after the sub-code byte.
-struct SubCodeRow {
-  std::uint8_t token;
-  std::uint8_t sub_code;
-  std::string_view text;
-  Layout layout;
-};
+// Token 70 (0x46): files.
+inline constexpr auto file_sub_codes = std::to_array<SubCodeRow>({
+    {0, unassigned},
+    {1, "OPEN# FOR READ"},
+    {2, "OPEN# FOR WRITE"},
+    {3, "OPEN# FOR APPEND"},
+    {4, "CLOSE#"},
+    {5, "PRINT#"},
+    {6, "INPUT#"},
+});
 
-constexpr std::size_t field_bytes(Field field) {
-  switch (field) {
-    case Field::none: return 0;
-    case Field::byte:
-    case Field::sub_code:
-    case Field::text: return 1;  // a text: at least the zero byte
-    case Field::word: return 2;
-  }
-  return 0;
-}
+// Token 79 (0x4F): memory.
+inline constexpr auto memory_sub_codes = std::to_array<SubCodeRow>({
+    {0, unassigned},
+    {1, "PEEK"},
+    {2, "POKE"},
+    {3, "PEEKW"},
+    {4, "POKEW"},
+});
 
-// The bytes an instruction of this layout takes with its token byte; an
-// inline text counts as its zero byte alone.
-constexpr std::size_t layout_bytes(const Layout& layout) {
-  return 1 + field_bytes(layout[0]) + field_bytes(layout[1]);
-}
+// Token 89 (0x59): the LCD.
+inline constexpr auto lcd_sub_codes = std::to_array<SubCodeRow>({
+    {0, unassigned},
+    {1, "LCDINIT"},
+    {2, "LCDCLS"},
+    {3, "LCDLOCATE"},
+    {4, "LCDCMD"},
+    {5, "LCDPUT"},
+    {6, "LCDPRINT STACK"},
+    {7, "LCDPRINT %t",     {text}},
+});
 
-// How an operand is shown.
-enum class Marker : std::uint8_t {
-  none,
-  index,
-  number,
-  system_variable,
-  on_off,
-  address,
-  address_or_off,
-  word_constant,
-  inline_text,
-};
+inline constexpr auto token_rows = std::to_array<TokenRow>({
+    {  0, "NOP",                                   {}},                               // 0x00
+    {  1, "PUSH OFF",                              {}},                               // 0x01
+    {  2, "PAUSE",                                 {}},                               // 0x02
+    {  3, "GOTO %a",                               {word}},                           // 0x03
+    {  4, "IF NOT STACK THEN %a",                  {word}},                           // 0x04
+    {  5, "GOSUB %a",                              {word}},                           // 0x05
+    {  6, "RETURN",                                {}},                               // 0x06
+    {  7, "RETURN INTERRUPT",                      {}},                               // 0x07
+    {  8, "SYS &h%a",                              {word}},                           // 0x08
+    {  9, "SLOWMODE %o",                           {byte}},                           // 0x09
+    { 10, "PUSH BITPORT[%i]",                      {byte}},                           // 0x0A
+    { 11, "PUSH BYTEPORT[%i]",                     {byte}},                           // 0x0B
+    { 12, "PUSH WORDPORT[1]",                      {}},                               // 0x0C
+    { 13, "POP BITPORT[%i]",                       {byte}},                           // 0x0D
+    { 14, "POP BYTEPORT[%i]",                      {byte}},                           // 0x0E
+    { 15, "POP WORDPORT[1]",                       {}},                               // 0x0F
+    { 16, "PUSH AD[%i]",                           {byte}},                           // 0x10
+    { 17, "POP DA[%i]",                            {byte}},                           // 0x11
+    { 18, "INLASM",                                {}},                               // 0x12
+    { 19, "PUSH ON",                               {}},                               // 0x13
+    { 20, "PUSH %w",                               {word}},                           // 0x14
+    { 21, "PUSH BIT[%i]",                          {byte}},                           // 0x15
+    { 22, "PUSH BYTE[%i]",                         {byte}},                           // 0x16
+    { 23, "PUSH WORD[%i]",                         {byte}},                           // 0x17
+    { 24, "POP BIT[%i]",                           {byte}},                           // 0x18
+    { 25, "POP BYTE[%i]",                          {byte}},                           // 0x19
+    { 26, "POP WORD[%i]",                          {byte}},                           // 0x1A
+    { 27, "LOOKTAB %a",                            {word}},                           // 0x1B
+    { 28, "PUSH %v",                               {byte}},                           // 0x1C
+    { 29, "POP %v",                                {byte}},                           // 0x1D
+    { 30, "PRINT STACK",                           {}},                               // 0x1E
+    { 31, "PRINT %t",                              {text}},                           // 0x1F
+    { 32, "PUT",                                   {}},                               // 0x20
+    { 33, "RXD",                                   {}},                               // 0x21
+    { 34, "GET",                                   {}},                               // 0x22
+    { 35, "INPUT",                                 {}},                               // 0x23
+    { 36, "HANDSHAKE %o",                          {byte}},                           // 0x24
+    { 37, "CTS",                                   {}},                               // 0x25
+    { 38, "PRINT CRLF",                            {}},                               // 0x26
+    { 39, "PUSH 1",                                {}},                               // 0x27
+    { 40, "NOT",                                   {}},                               // 0x28
+    { 41, "AND",                                   {}},                               // 0x29
+    { 42, "NAND",                                  {}},                               // 0x2A
+    { 43, "OR",                                    {}},                               // 0x2B
+    { 44, "NOR",                                   {}},                               // 0x2C
+    { 45, "XOR",                                   {}},                               // 0x2D
+    { 46, "SHL",                                   {}},                               // 0x2E
+    { 47, "SHR",                                   {}},                               // 0x2F
+    { 48, "RANDOMIZE",                             {}},                               // 0x30
+    { 49, "RAND",                                  {}},                               // 0x31
+    { 50, "NEG",                                   {}},                               // 0x32
+    { 51, "ADD",                                   {}},                               // 0x33
+    { 52, "SUB",                                   {}},                               // 0x34
+    { 53, "MUL",                                   {}},                               // 0x35
+    { 54, "DIV",                                   {}},                               // 0x36
+    { 55, "MOD",                                   {}},                               // 0x37
+    { 56, "ABS",                                   {}},                               // 0x38
+    { 57, "SQR",                                   {}},                               // 0x39
+    { 58, "MAX",                                   {}},                               // 0x3A
+    { 59, "MIN",                                   {}},                               // 0x3B
+    { 60, "TEST ABOVE (>)",                        {}},                               // 0x3C
+    { 61, "TEST ABOVE OR EQUAL (>=)",              {}},                               // 0x3D
+    { 62, "TEST BELOW (<)",                        {}},                               // 0x3E
+    { 63, "TEST BELOW OR EQUAL (<=)",              {}},                               // 0x3F
+    { 64, "TEST EQUAL (=)",                        {}},                               // 0x40
+    { 65, "TEST NOT EQUAL (<>)",                   {}},                               // 0x41
+    { 66, "SGN",                                   {}},                               // 0x42
+    { 67, "REMOVETOS",                             {}},                               // 0x43
+    { 68, "ADD BYTE[%i],STACK",                    {byte}},                           // 0x44
+    { 69, "ADD WORD[%i],STACK",                    {byte}},                           // 0x45
+    { 70, "UNKNOWN TOKEN 70 %n",                   {sub_code},   file_sub_codes},     // 0x46
+    { 71, "EOF",                                   {}},                               // 0x47
+    { 72, "BAUD %n",                               {byte}},                           // 0x48
+    { 73, "INTERRUPT %A",                          {word}},                           // 0x49
+    { 74, "FORNEXT1 IF BYTE[%i]=STACK THEN %a",    {byte, word}},                     // 0x4A
+    { 75, "FORNEXT3 IF WORD[%i]=STACK THEN %a",    {byte, word}},                     // 0x4B
+    { 76, "FORNEXT2 ADD BYTE[%i],STACK : GOTO %a", {byte, word}},                     // 0x4C
+    { 77, "FORNEXT4 ADD WORD[%i],STACK : GOTO %a", {byte, word}},                     // 0x4D
+    { 78, "DBNZ %a",                               {word}},                           // 0x4E
+    { 79, "UNKNOWN TOKEN 79 %n",                   {sub_code},   memory_sub_codes},   // 0x4F
+    { 80, "TOG BITPORT[%i]",                       {byte}},                           // 0x50
+    { 81, "PULSE BITPORT[%i]",                     {byte}},                           // 0x51
+    { 82, "DEACT BITPORT[%i]",                     {byte}},                           // 0x52
+    { 83, "DEACT BYTEPORT[%i]",                    {byte}},                           // 0x53
+    { 84, "DEACT WORDPORT[1]",                     {}},                               // 0x54
+    { 85, "PUSH %n",                               {byte}},                           // 0x55
+    { 86, unassigned},                                                                // 0x56
+    { 87, unassigned},                                                                // 0x57
+    { 88, "LOOKTABBYTE %a",                        {word}},                           // 0x58
+    { 89, "UNKNOWN TOKEN 89 %n",                   {sub_code},   lcd_sub_codes},      // 0x59
+    { 90, unassigned},                                                                // 0x5A
+    { 91, unassigned},                                                                // 0x5B
+    { 92, unassigned},                                                                // 0x5C
+    { 93, unassigned},                                                                // 0x5D
+    { 94, unassigned},                                                                // 0x5E
+    { 95, unassigned},                                                                // 0x5F
+    { 96, unassigned},                                                                // 0x60
+    { 97, unassigned},                                                                // 0x61
+    { 98, unassigned},                                                                // 0x62
+    { 99, unassigned},                                                                // 0x63
+    {100, unassigned},                                                                // 0x64
+    {101, unassigned},                                                                // 0x65
+    {102, unassigned},                                                                // 0x66
+    {103, unassigned},                                                                // 0x67
+    {104, unassigned},                                                                // 0x68
+    {105, unassigned},                                                                // 0x69
+    {106, unassigned},                                                                // 0x6A
+    {107, unassigned},                                                                // 0x6B
+    {108, unassigned},                                                                // 0x6C
+    {109, unassigned},                                                                // 0x6D
+    {110, unassigned},                                                                // 0x6E
+    {111, unassigned},                                                                // 0x6F
+    {112, unassigned},                                                                // 0x70
+    {113, unassigned},                                                                // 0x71
+    {114, unassigned},                                                                // 0x72
+    {115, unassigned},                                                                // 0x73
+    {116, unassigned},                                                                // 0x74
+    {117, unassigned},                                                                // 0x75
+    {118, unassigned},                                                                // 0x76
+    {119, unassigned},                                                                // 0x77
+    {120, unassigned},                                                                // 0x78
+    {121, unassigned},                                                                // 0x79
+    {122, unassigned},                                                                // 0x7A
+    {123, unassigned},                                                                // 0x7B
+    {124, unassigned},                                                                // 0x7C
+    {125, unassigned},                                                                // 0x7D
+    {126, unassigned},                                                                // 0x7E
+    {127, unassigned},                                                                // 0x7F
+    {128, unassigned},                                                                // 0x80
+    {129, unassigned},                                                                // 0x81
+    {130, unassigned},                                                                // 0x82
+    {131, unassigned},                                                                // 0x83
+    {132, unassigned},                                                                // 0x84
+    {133, unassigned},                                                                // 0x85
+    {134, unassigned},                                                                // 0x86
+    {135, unassigned},                                                                // 0x87
+    {136, unassigned},                                                                // 0x88
+    {137, unassigned},                                                                // 0x89
+    {138, unassigned},                                                                // 0x8A
+    {139, unassigned},                                                                // 0x8B
+    {140, unassigned},                                                                // 0x8C
+    {141, unassigned},                                                                // 0x8D
+    {142, unassigned},                                                                // 0x8E
+    {143, unassigned},                                                                // 0x8F
+    {144, unassigned},                                                                // 0x90
+    {145, unassigned},                                                                // 0x91
+    {146, unassigned},                                                                // 0x92
+    {147, unassigned},                                                                // 0x93
+    {148, unassigned},                                                                // 0x94
+    {149, unassigned},                                                                // 0x95
+    {150, unassigned},                                                                // 0x96
+    {151, unassigned},                                                                // 0x97
+    {152, unassigned},                                                                // 0x98
+    {153, unassigned},                                                                // 0x99
+    {154, unassigned},                                                                // 0x9A
+    {155, unassigned},                                                                // 0x9B
+    {156, unassigned},                                                                // 0x9C
+    {157, unassigned},                                                                // 0x9D
+    {158, unassigned},                                                                // 0x9E
+    {159, unassigned},                                                                // 0x9F
+    {160, unassigned},                                                                // 0xA0
+    {161, unassigned},                                                                // 0xA1
+    {162, unassigned},                                                                // 0xA2
+    {163, unassigned},                                                                // 0xA3
+    {164, unassigned},                                                                // 0xA4
+    {165, unassigned},                                                                // 0xA5
+    {166, unassigned},                                                                // 0xA6
+    {167, unassigned},                                                                // 0xA7
+    {168, unassigned},                                                                // 0xA8
+    {169, unassigned},                                                                // 0xA9
+    {170, unassigned},                                                                // 0xAA
+    {171, unassigned},                                                                // 0xAB
+    {172, unassigned},                                                                // 0xAC
+    {173, unassigned},                                                                // 0xAD
+    {174, unassigned},                                                                // 0xAE
+    {175, unassigned},                                                                // 0xAF
+    {176, unassigned},                                                                // 0xB0
+    {177, unassigned},                                                                // 0xB1
+    {178, unassigned},                                                                // 0xB2
+    {179, unassigned},                                                                // 0xB3
+    {180, unassigned},                                                                // 0xB4
+    {181, unassigned},                                                                // 0xB5
+    {182, unassigned},                                                                // 0xB6
+    {183, unassigned},                                                                // 0xB7
+    {184, unassigned},                                                                // 0xB8
+    {185, unassigned},                                                                // 0xB9
+    {186, unassigned},                                                                // 0xBA
+    {187, unassigned},                                                                // 0xBB
+    {188, unassigned},                                                                // 0xBC
+    {189, unassigned},                                                                // 0xBD
+    {190, unassigned},                                                                // 0xBE
+    {191, unassigned},                                                                // 0xBF
+    {192, unassigned},                                                                // 0xC0
+    {193, unassigned},                                                                // 0xC1
+    {194, unassigned},                                                                // 0xC2
+    {195, unassigned},                                                                // 0xC3
+    {196, unassigned},                                                                // 0xC4
+    {197, unassigned},                                                                // 0xC5
+    {198, unassigned},                                                                // 0xC6
+    {199, unassigned},                                                                // 0xC7
+    {200, unassigned},                                                                // 0xC8
+    {201, unassigned},                                                                // 0xC9
+    {202, unassigned},                                                                // 0xCA
+    {203, unassigned},                                                                // 0xCB
+    {204, unassigned},                                                                // 0xCC
+    {205, unassigned},                                                                // 0xCD
+    {206, unassigned},                                                                // 0xCE
+    {207, unassigned},                                                                // 0xCF
+    {208, unassigned},                                                                // 0xD0
+    {209, unassigned},                                                                // 0xD1
+    {210, unassigned},                                                                // 0xD2
+    {211, unassigned},                                                                // 0xD3
+    {212, unassigned},                                                                // 0xD4
+    {213, unassigned},                                                                // 0xD5
+    {214, unassigned},                                                                // 0xD6
+    {215, unassigned},                                                                // 0xD7
+    {216, unassigned},                                                                // 0xD8
+    {217, unassigned},                                                                // 0xD9
+    {218, unassigned},                                                                // 0xDA
+    {219, unassigned},                                                                // 0xDB
+    {220, unassigned},                                                                // 0xDC
+    {221, unassigned},                                                                // 0xDD
+    {222, unassigned},                                                                // 0xDE
+    {223, unassigned},                                                                // 0xDF
+    {224, unassigned},                                                                // 0xE0
+    {225, unassigned},                                                                // 0xE1
+    {226, unassigned},                                                                // 0xE2
+    {227, unassigned},                                                                // 0xE3
+    {228, unassigned},                                                                // 0xE4
+    {229, unassigned},                                                                // 0xE5
+    {230, unassigned},                                                                // 0xE6
+    {231, unassigned},                                                                // 0xE7
+    {232, unassigned},                                                                // 0xE8
+    {233, unassigned},                                                                // 0xE9
+    {234, unassigned},                                                                // 0xEA
+    {235, unassigned},                                                                // 0xEB
+    {236, unassigned},                                                                // 0xEC
+    {237, unassigned},                                                                // 0xED
+    {238, unassigned},                                                                // 0xEE
+    {239, unassigned},                                                                // 0xEF
+    {240, unassigned},                                                                // 0xF0
+    {241, unassigned},                                                                // 0xF1
+    {242, unassigned},                                                                // 0xF2
+    {243, unassigned},                                                                // 0xF3
+    {244, unassigned},                                                                // 0xF4
+    {245, unassigned},                                                                // 0xF5
+    {246, unassigned},                                                                // 0xF6
+    {247, unassigned},                                                                // 0xF7
+    {248, unassigned},                                                                // 0xF8
+    {249, unassigned},                                                                // 0xF9
+    {250, unassigned},                                                                // 0xFA
+    {251, unassigned},                                                                // 0xFB
+    {252, unassigned},                                                                // 0xFC
+    {253, unassigned},                                                                // 0xFD
+    {254, unassigned},                                                                // 0xFE
+    {255, "END",                                   {}},                               // 0xFF
+});
 
-constexpr Marker marker_of_letter(char letter) {
-  switch (letter) {
-    case 'i': return Marker::index;
-    case 'n': return Marker::number;
-    case 'v': return Marker::system_variable;
-    case 'o': return Marker::on_off;
-    case 'a': return Marker::address;
-    case 'A': return Marker::address_or_off;
-    case 'w': return Marker::word_constant;
-    case 't': return Marker::inline_text;
-    default: throw "unknown marker in a template";  // stops the compilation
-  }
-}
+// clang-format on
 
-constexpr bool marker_fits(Marker marker, Field field) {
-  switch (marker) {
-    case Marker::index:
-    case Marker::system_variable:
-    case Marker::on_off: return field == Field::byte;
-    case Marker::number: return field == Field::byte || field == Field::sub_code;
-    case Marker::address:
-    case Marker::address_or_off:
-    case Marker::word_constant: return field == Field::word;
-    case Marker::inline_text: return field == Field::text;
-    case Marker::none: return field == Field::none;
-  }
-  return false;
-}
-
-// A short fixed text in a padded array, written by one copy of fixed size.
-// Kept small, so that the table of the forms of all tokens stays small too
-// (under 23 KiB; a run touches a part of it, each entry once from memory).
-struct Piece {
-  static constexpr std::size_t capacity = 24;
-  std::array<char, capacity> bytes{};
-  std::uint8_t size = 0;
-
-  constexpr Piece() = default;
-  constexpr explicit Piece(std::string_view text) : size(static_cast<std::uint8_t>(text.size())) {
-    if (text.size() > capacity) {
-      throw "a fixed piece of a template is too long";  // stops the compilation
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      bytes.at(i) = text[i];
-    }
-  }
-  // Writes the piece at `at`, where there is room for `capacity` characters;
-  // returns its end.
-  char* put(char* at) const {
-    std::memcpy(at, bytes.data(), capacity);
-    return at + size;
-  }
-};
-
-// A template taken apart: each step is a fixed piece followed by an operand
-// marker (none after the last piece).
-struct Form {
-  struct Step {
-    Piece piece;
-    Marker marker = Marker::none;
-  };
-  std::array<Step, 3> steps{};
-  std::uint8_t count = 0;
-  Layout layout{};
-  bool ends_routine = false;  // END, RETURN or RETURN INTERRUPT
-};
-
-// The texts of the instructions after which a routine's code ends.
-constexpr std::array<std::string_view, 3> routine_ends = {"END", "RETURN", "RETURN INTERRUPT"};
-
-constexpr bool is_routine_end(std::string_view text) {
-  return text == routine_ends[0] || text == routine_ends[1] || text == routine_ends[2];
-}
-
-constexpr Form compile_form(std::string_view text, const Layout& layout) {
-  Form form;
-  form.layout = layout;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t mark = text.find('%', start);
-    if (mark == std::string_view::npos) {
-      form.ends_routine = form.count == 0 && is_routine_end(text);
-      form.steps.at(form.count++) = {Piece(text.substr(start)), Marker::none};
-      return form;
-    }
-    form.steps.at(form.count++) = {Piece(text.substr(start, mark - start)),
-                                   marker_of_letter(text.at(mark + 1))};
-    start = mark + 2;
-  }
-}
-
-// Whether the markers of `text` are, in order, one for each field of
-// `layout`, each of a kind that fits its field.
-constexpr bool markers_match_layout(std::string_view text, const Layout& layout) {
-  const Form form = compile_form(text, layout);
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    const Marker marker = i < form.count ? form.steps.at(i).marker : Marker::none;
-    if (!marker_fits(marker, layout.at(i))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whether the layout's fields come first and the empty places last.
-constexpr bool layout_is_packed(const Layout& layout) {
-  return layout[0] != Field::none || layout[1] == Field::none;
-}
-
-}  // namespace meldor
+}  // namespace meldor::instruction_rows

@@ -12,7 +12,7 @@
 
 namespace meldor {
 
-// The prefixed program image, read-only.
+// The program image (four zero bytes, then the program), read-only.
 using ImageView = std::span<const std::uint8_t>;
 
 // Offset of the next byte to read. Wide enough that it never wraps around,
@@ -34,15 +34,16 @@ inline std::uint16_t next_word(ImageView image, Position& pos) {
   return static_cast<std::uint16_t>(high << 8U | low);
 }
 
-// Reads an inline text: the bytes up to and including the first zero byte,
-// which beyond the end of the image is the first byte there. Returns the
-// bytes before the zero byte.
+// Reads an inline text: the bytes up to and including the first zero byte.
+// When the image ends before one, the byte just past its end reads as the
+// zero byte. Returns the bytes before the zero byte.
 std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos);
 
 // The put_ operations write a text at `at`, where there is room enough, and
 // return the end of what they wrote.
 
-// `text` as it is. One copy, of a size known when the text is a literal.
+// `text` as it is, by one copy (of a size the compiler knows when `text` is
+// a literal).
 inline char* put_text(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();

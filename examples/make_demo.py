@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Assembles the demo program from the token table and writes it as
+"""Assembles the demo program from token bytes written out by hand, each
+line with the listing it stands for, resolves its labels, and writes it as
 DEMO.BIN (four zero bytes, then the program) and DEMO.DAT (as the DOS
 compiler writes it: 32 values a line, each followed by a blank, CR LF).
 

@@ -1,13 +1,14 @@
 // A second opinion on the text readers: the same file read the plain way,
 // all of it in memory, every field through the full number scanner. The
-// readers stream their files through a fixed buffer and sum up plain digit
-// fields directly; both must agree on every field and on the image.
+// readers stream their files through a fixed buffer and read short fields
+// in blocks; both must agree on every field and on the image.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,21 +49,22 @@ inline std::vector<std::optional<std::int16_t>> plain_fields(std::string_view li
   }
 }
 
-// The splitter fed in pieces of 1 to 7 characters must give the same
+// The field reader fed in pieces of 1 to 7 characters must give the same
 // values, field by field.
 inline void require_same_fields(std::string_view line,
                                 const std::vector<std::optional<std::int16_t>>& expected) {
   std::vector<std::optional<std::int16_t>> got;
-  const auto collect = [&got](std::optional<std::int16_t> value) {
-    got.push_back(value);
+  const auto collect = [&got](const FieldBatch& batch) {
+    got.insert(got.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) got.emplace_back();
     return true;
   };
-  FieldSplitter splitter;
+  FieldReader reader;
   std::size_t piece = 1;
   for (std::size_t at = 0; at < line.size(); at += piece, piece = piece % 7 + 1) {
-    splitter.feed(line.substr(at, piece), collect);
+    reader.feed(line.substr(at, piece), collect);
   }
-  splitter.end_line(collect);
+  reader.end_line(collect);
   require(got == expected);
 }
 

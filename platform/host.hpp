@@ -1,6 +1,6 @@
 // What the program needs from its host, as small interfaces. The core only
-// talks to these; hosts/posix/ implements them for Linux and macOS, and the
-// tests implement them with fakes.
+// talks to these. Each folder below hosts/ implements them: posix/ (Linux),
+// windows/ and web/ (the browser page); the tests implement them with fakes.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,14 @@ class HostFailure : public std::runtime_error {
 // enough). This is no failure to report: the run ends quietly, as a
 // program killed by the host's broken-pipe signal does.
 class ListingReaderGone : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
+// The port of a run that is not there, or that is no serial port. The text
+// is that of a HostFailure; the upload adds a line that names the ports the
+// machine has.
+class PortNotFound : public HostFailure {
  public:
   using HostFailure::HostFailure;
 };
@@ -107,6 +115,9 @@ class SerialPorts {
   // Opens COM`number` at 9600 baud 8N1, DTR and RTS raised; it stays open
   // until the returned object goes.
   virtual std::unique_ptr<SerialPort> open(int number) = 0;
+  // The serial ports this machine has, by the names a user gives them (a
+  // device path, a COM name); empty when it has none or cannot tell.
+  [[nodiscard]] virtual std::vector<std::string> existing_ports() const { return {}; }
 };
 
 class Keyboard {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace meldor {
 
@@ -15,10 +16,17 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // MELDOR_COM1 to MELDOR_COM4.
 std::string port_variable(int number);
 
-// The device of COM`number`: the value of its variable when that is set and
-// not empty, otherwise `built_in`.
+// The device of COM`number`: the value of its variable without the blanks
+// and tabs around it (`set MELDOR_COM1=COM5 & meldor 1` leaves one behind)
+// when that is not empty, otherwise `built_in`.
 std::string port_device(int number, std::string_view built_in,
                         const EnvironmentLookup& environment);
 std::string port_device(int number, std::string_view built_in);
+
+// The line that leads the user from a port that is not there to one that
+// is: the ports `existing` names, and how the environment chooses one for
+// COM`number`, written for the shell of a host of `dos_style` names or of
+// POSIX ones. Without the "meldor: " in front.
+std::string port_guide(int number, const std::vector<std::string>& existing, bool dos_style);
 
 }  // namespace meldor

@@ -48,29 +48,24 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     if (!lines.line_available()) {
       return end_with_failure(screen, empty_file);
     }
-    const auto keep = [&](std::optional<std::int16_t> value) {
-      ++value_count;
-      if (!value) {
-        large_value = true;
-      } else if (values.size() < max_program_bytes) {
-        values.push_back(static_cast<std::uint8_t>(*value & 0xFF));
-      }
-      return true;
-    };
-    // Short fields come several at a time.
-    const auto keep_short = [&](std::span<const std::uint16_t> short_values) {
-      value_count += short_values.size();
+    const auto keep = [&](const FieldBatch& batch) {
+      value_count += batch.values.size() + (batch.then_out_of_range ? 1 : 0);
+      large_value = large_value || batch.then_out_of_range;
+      // As many as the image holds; a value out of range fails the file,
+      // whatever the image then holds.
       std::array<std::uint8_t, 256> bytes;
-      const auto room = static_cast<std::size_t>(
-          max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));
-      const std::size_t count = std::min({short_values.size(), bytes.size(), room});
-      for (std::size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(short_values[i] & 0xFFU);
+      for (std::size_t start = 0; start < batch.values.size(); start += bytes.size()) {
+        const std::size_t count = std::min(bytes.size(), batch.values.size() - start);
+        for (std::size_t i = 0; i < count; ++i) {
+          bytes[i] = static_cast<std::uint8_t>(batch.values[start + i] & 0xFF);
+        }
+        const auto room = static_cast<std::size_t>(
+            max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));
+        values.append(std::span<const std::uint8_t>(bytes.data(), std::min(count, room)));
       }
-      values.append(std::span<const std::uint8_t>(bytes.data(), count));
       return true;
     };
-    FieldSplitter fields;
+    FieldReader fields;
     lines.read_line([&](std::string_view piece) {
       // Counted over the whole piece without a branch per character, which
       // the compiler turns into vector instructions; an unknown character
@@ -98,7 +93,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
         return false;
       }
       blanks += piece_blanks;
-      fields.feed(piece, keep, keep_short);
+      fields.feed(piece, keep);
       return true;
     });
     fields.end_line(keep);

@@ -1,6 +1,7 @@
 #include "sources/dat_reader.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
@@ -83,44 +84,35 @@ SourceResult read_dat_file(const OpenedFile& file, Screen& screen) {
   ProgramImage image(static_cast<std::size_t>(n));
   std::int64_t m = 0;
   std::string failure;
-  const auto store = [&](std::optional<std::int16_t> value) {
-    if (m < n && value) {  // nearly every value; n is at most 32767
-      image[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(*value & 0xFF);
+  // Each value goes to its place, one beyond the N-th is reported instead;
+  // a value out of range, or more than 32767 of them, fail the file.
+  const auto store = [&](const FieldBatch& batch) {
+    const std::span<const std::int16_t> values = batch.values;
+    // Nearly every value has its place in the image.
+    const std::size_t placed =
+        std::min(values.size(), static_cast<std::size_t>(n - std::min(m, n)));
+    std::uint8_t* const place = image.data() + std::min(m, n);
+    for (std::size_t i = 0; i < placed; ++i) {
+      place[i] = static_cast<std::uint8_t>(values[i] & 0xFF);
+    }
+    m += static_cast<std::int64_t>(placed);
+    for (const std::int16_t value : values.subspan(placed)) {
+      if (m == 32767) {
+        failure = too_many_values;
+        return false;
+      }
       ++m;
-      return true;
+      screen.print(position_message(m - 1, value));
     }
-    if (m == 32767) {
-      failure = too_many_values;
+    if (batch.then_out_of_range) {
+      failure = m == 32767 ? std::string(too_many_values) : value_out_of_range(m);
       return false;
-    }
-    if (!value) {
-      failure = value_out_of_range(m);
-      return false;
-    }
-    ++m;
-    if (m <= n) {
-      image[static_cast<std::size_t>(m - 1)] = static_cast<std::uint8_t>(*value & 0xFF);
-    } else {
-      screen.print(position_message(m - 1, *value));
     }
     return true;
   };
 
-  FieldSplitter fields;
+  FieldReader fields;
   while (lines.line_available()) {
-    // Nearly every line: short fields, all of which have their place.
-    if (lines.read_whole_line([&](std::string_view line) {
-          // Past the N-th value (reported, not stored) there is no room.
-          const std::size_t room = m < n ? static_cast<std::size_t>(n - m) : 0;
-          const std::size_t count = read_short_fields(line, image.data() + std::min(m, n), room);
-          m += static_cast<std::int64_t>(count);
-          return count != 0;
-        })) {
-      if (m == n) {
-        break;
-      }
-      continue;
-    }
     lines.read_line([&](std::string_view piece) { return fields.feed(piece, store); });
     if (!fields.end_line(store)) {
       return end_with_failure(screen, failure);

@@ -29,13 +29,6 @@ class LineStream {
   template <typename OnPiece>
   bool read_line(OnPiece&& on_piece);
 
-  // When the next line lies whole in the buffer and ends with a carriage
-  // return, hands it to `on_line`; the line is read when that returns true,
-  // and left for read_line otherwise. Returns whether it was read. A line
-  // that ends the data (Ctrl-Z, the end of the file) is always left.
-  template <typename OnLine>
-  bool read_whole_line(OnLine&& on_line);
-
  private:
   bool fill();  // false at the end of the file
 
@@ -90,27 +83,6 @@ bool LineStream::read_line(OnPiece&& on_piece) {
       return true;
     }
   }
-}
-
-template <typename OnLine>
-bool LineStream::read_whole_line(OnLine&& on_line) {
-  if (data_ended_ || skip_line_feed_ || begin_ == end_) {
-    return false;  // line_available() comes first and takes a line feed left over
-  }
-  const std::uint8_t* const from = buffer_.data() + begin_;
-  const std::size_t left = end_ - begin_;
-  const auto* carriage_return = static_cast<const std::uint8_t*>(std::memchr(from, '\r', left));
-  if (carriage_return == nullptr) {
-    return false;
-  }
-  const auto length = static_cast<std::size_t>(carriage_return - from);
-  if (std::memchr(from, 26, length) != nullptr ||
-      !on_line(std::string_view(reinterpret_cast<const char*>(from), length))) {
-    return false;
-  }
-  begin_ += length + 1;
-  skip_line_feed_ = true;
-  return true;
 }
 
 }  // namespace meldor

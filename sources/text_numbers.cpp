@@ -1,7 +1,6 @@
 #include "sources/text_numbers.hpp"
 
 #include <limits>
-#include <string>
 
 namespace meldor {
 
@@ -150,7 +149,7 @@ std::optional<std::int64_t> NumberScanner::rounded_value() const {
   return negative_ ? -integer : integer;
 }
 
-std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value) {
+FieldValue to_int16(std::optional<std::int64_t> value) {
   if (!value || *value < std::numeric_limits<std::int16_t>::min() ||
       *value > std::numeric_limits<std::int16_t>::max()) {
     return std::nullopt;
@@ -158,80 +157,24 @@ std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value) {
   return static_cast<std::int16_t>(*value);
 }
 
-void FieldSplitter::leave_plain_digits() {
-  // Leading zeros do not change a number, so the digits summed up so far
-  // go to the scanner as the digits of their value.
-  if (plain_digits_ > 0) {
-    field_.feed(std::to_string(plain_value_));
-  }
-  plain_ = false;
-}
-
-std::optional<std::int16_t> FieldSplitter::scanned_field_value() const {
-  return to_int16(field_.rounded_value());
-}
-
-std::optional<std::int16_t> field_value(std::string_view text) {
+FieldValue field_value(std::string_view text) {
   NumberScanner scanner;
   scanner.feed(text);
   return to_int16(scanner.rounded_value());
 }
 
-std::size_t read_short_fields(std::string_view line, std::uint8_t* const out, std::size_t room) {
-  const char* at = line.data();
-  const char* end = at + line.size();
-  while (at < end && *at == ' ') {
-    ++at;
-  }
-  while (end > at && end[-1] == ' ') {
-    --end;
-  }
-  if (at == end) {
-    return 0;  // one empty field
-  }
-  // Most of the line in vectors, where the processor has them; the rest,
-  // and the whole line elsewhere, one field at a time.
-  const ShortFieldsTaken taken =
-      take_short_fields(std::string_view(at, static_cast<std::size_t>(end - at)), true, out, room);
-  if (taken.length > static_cast<std::size_t>(end - at)) {
-    return taken.count;
-  }
-  at += taken.length;
-  std::uint8_t* written = out + taken.count;
-  std::uint8_t* const written_end = out + room;
-  for (;;) {
-    unsigned value = digit_value(*at++);
-    if (value > 9 || written == written_end) {
-      return 0;
+std::vector<FieldValue> split_fields(std::string_view line) {
+  std::vector<FieldValue> values;
+  const auto collect = [&values](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) {
+      values.emplace_back();
     }
-    if (at < end && digit_value(*at) <= 9) {
-      value = value * 10 + digit_value(*at++);
-      if (at < end && digit_value(*at) <= 9) {
-        value = value * 10 + digit_value(*at++);
-      }
-    }
-    *written++ = static_cast<std::uint8_t>(value & 0xFFU);
-    if (at == end) {
-      return static_cast<std::size_t>(written - out);
-    }
-    // One blank, and a further field behind it (the line's last character
-    // is no blank).
-    if (*at != ' ' || at[1] == ' ') {
-      return 0;
-    }
-    ++at;
-  }
-}
-
-std::vector<std::optional<std::int16_t>> split_fields(std::string_view line) {
-  std::vector<std::optional<std::int16_t>> values;
-  const auto collect = [&values](std::optional<std::int16_t> value) {
-    values.push_back(value);
     return true;
   };
-  FieldSplitter splitter;
-  splitter.feed(line, collect);
-  splitter.end_line(collect);
+  FieldReader reader;
+  reader.feed(line, collect);
+  reader.end_line(collect);
   return values;
 }
 

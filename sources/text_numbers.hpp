@@ -2,14 +2,16 @@
 // count line write them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "sources/short_fields.hpp"
 
 namespace meldor {
 
@@ -60,110 +62,178 @@ class NumberScanner {
   bool has_exponent_digits_ = false;
 };
 
-// The value of `text` as a 16-bit signed number; nothing when the rounded
-// number lies outside -32768 to 32767.
-std::optional<std::int16_t> field_value(std::string_view text);
+// A field's value; nothing when its rounded number lies outside -32768 to
+// 32767.
+using FieldValue = std::optional<std::int16_t>;
 
-// Cuts a line at every blank and yields the value of each field in order;
-// blanks at both ends of the line are dropped first, an empty line is one
-// empty field. Fed in pieces, in constant memory: a field's value is
-// computed as its characters arrive.
-class FieldSplitter {
- public:
-  // `on_field` gets each field's value (nothing when out of range) and
-  // returns false to stop; feeding then does nothing more.
-  template <typename OnField>
-  bool feed(std::string_view piece, OnField&& on_field) {
-    return feed(piece, on_field, [&on_field](std::span<const std::uint16_t> values) {
-      for (const std::uint16_t value : values) {
-        if (!on_field(std::optional<std::int16_t>(static_cast<std::int16_t>(value)))) {
-          return false;
-        }
-      }
-      return true;
-    });
-  }
-  // As feed() with `on_field` alone, but the values of most short fields
-  // (one to three digits, so 0 to 999) come to `on_short_fields` instead,
-  // several at a time, in the order of the fields; it returns false to
-  // stop, and the values behind the one where it stopped then count as never
-  // given.
-  template <typename OnField, typename OnShortFields>
-  bool feed(std::string_view piece, OnField&& on_field, OnShortFields&& on_short_fields);
-  // Ends the line and yields its last field; then ready for the next line.
-  template <typename OnField>
-  bool end_line(OnField&& on_field);
+// The value of a field's text: the number it begins with, rounded.
+FieldValue field_value(std::string_view text);
 
- private:
-  // A field of at most nine digits, as the files hold them, is summed up
-  // here; the first other character hands it to the scanner.
-  static constexpr int plain_digit_limit = 9;
-  void leave_plain_digits();
-  // Yields the fields of plain digits from `at` on, each with one blank and
-  // a further non-blank character behind it; returns where the first other
-  // field begins (`at` when none was taken).
-  template <typename OnField, typename OnShortFields>
-  const char* take_plain_fields(const char* at, const char* end, OnField& on_field,
-                                OnShortFields& on_short_fields);
-  [[nodiscard]] std::optional<std::int16_t> field_value_now() const {
-    // Nine digits at most: never negative, and only too large for 16 bits.
-    if (plain_) {
-      return plain_value_ <= 32767
-                 ? std::optional<std::int16_t>(static_cast<std::int16_t>(plain_value_))
-                 : std::nullopt;
-    }
-    return scanned_field_value();
-  }
-  [[nodiscard]] std::optional<std::int16_t> scanned_field_value() const;
+// A number of NumberScanner as a field's value.
+FieldValue to_int16(std::optional<std::int64_t> value);
 
-  bool seen_field_ = false;      // a non-blank character has come
-  std::uint64_t blank_run_ = 0;  // blanks since the last non-blank
-  bool plain_ = true;            // the field so far holds digits only
-  int plain_digits_ = 0;
-  std::int64_t plain_value_ = 0;
-  NumberScanner field_;
-  bool stopped_ = false;
+// Values of fields handed on together: those of `values`, in order, all in
+// range; when `then_out_of_range`, the field behind them lies outside
+// -32768 to 32767.
+struct FieldBatch {
+  std::span<const std::int16_t> values;
+  bool then_out_of_range = false;
 };
 
-// The values of a line whose blanks at both ends have been removed.
-std::vector<std::optional<std::int16_t>> split_fields(std::string_view line);
+// Reads the fields of lines: a line is cut at every blank, after the blanks
+// at both of its ends are dropped, and each field's value is that of
+// field_value() (an empty line is one empty field, of value 0). Fed in
+// pieces, in constant memory.
+//
+// Nearly every field of the files is one to three digits with one blank
+// behind it; those are read 64 characters at a time (take_short_fields),
+// every other field character by character by a NumberScanner.
+class FieldReader {
+ public:
+  // Reads the fields of `piece`, the next characters of the line.
+  // `on_fields` gets their values in order as FieldBatch, several at a
+  // time, and returns false to stop; feeding then does nothing more.
+  // Returns false once stopped.
+  template <typename OnFields>
+  bool feed(std::string_view piece, OnFields&& on_fields);
+  // Ends the line and hands on the values left, its last field's among
+  // them; then ready for the next line.
+  template <typename OnFields>
+  bool end_line(OnFields&& on_fields);
 
-// The values of a line as nearly every line of the files holds them: fields
-// of one to three digits, one blank between each two, perhaps blanks at the
-// line's ends. Writes the low eight bits of each value to `out`, at most
-// `room` of them, and returns how many it wrote: those of split_fields for
-// such a line. Returns 0 for any other line (an empty one, another
-// character, more values than room); what it wrote then means nothing.
-std::size_t read_short_fields(std::string_view line, std::uint8_t* out, std::size_t room);
+ private:
+  template <typename OnFields>
+  const char* take_short_fields(const char* at, const char* end, OnFields& on_fields);
+  template <typename OnFields>
+  void put(FieldValue value, OnFields& on_fields) {
+    if (!value) {
+      hand_on(on_fields, true);
+      return;
+    }
+    values_[count_++] = *value;
+    if (count_ == values_.size()) {
+      hand_on(on_fields, false);
+    }
+  }
+  template <typename OnFields>
+  void hand_on(OnFields& on_fields, bool then_out_of_range) {
+    if ((count_ != 0 || then_out_of_range) && !stopped_) {
+      stopped_ = !on_fields(
+          FieldBatch{std::span<const std::int16_t>(values_.data(), count_), then_out_of_range});
+    }
+    count_ = 0;
+  }
+  void end_field() {
+    ended_value_ = to_int16(field_.rounded_value());
+    field_ = NumberScanner{};
+    in_field_ = false;
+  }
+  bool seen_field_ = false;  // a character other than a blank has come
+  bool in_field_ = false;    // the characters of a field are going to field_
+  NumberScanner field_;
+  // Blanks behind the last field, once it has ended, and its value; each
+  // blank beyond the first stands behind an empty field, unless the line
+  // ends first.
+  std::uint64_t blank_run_ = 0;
+  FieldValue ended_value_;
+  bool stopped_ = false;
+  // Values not yet handed on.
+  std::array<std::int16_t, 256> values_{};
+  std::size_t count_ = 0;
+};
+
+// The values of a line, as FieldReader gives them.
+std::vector<FieldValue> split_fields(std::string_view line);
 
 // ---------------------------------------------------------------------------
 
-std::optional<std::int16_t> to_int16(std::optional<std::int64_t> value);
+namespace fields {
 
-// The value of a digit character; above 9 for any other character.
-inline unsigned digit_value(char c) {
-  return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+// The characters of a 64-character block, one bit each: the blanks, and
+// those that are neither blank nor digit.
+struct BlockBits {
+  std::uint64_t blanks = 0;
+  std::uint64_t others = 0;
+};
+
+// Eight characters, the first in the lowest byte.
+inline std::uint64_t eight_characters(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
 }
 
-template <typename OnField, typename OnShortFields>
-bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
-                         OnShortFields&& on_short_fields) {
+inline BlockBits bits_of_block(const char* at) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  // The eight top bits of a word gathered into one byte, the first
+  // character lowest.
+  const auto gather = [](std::uint64_t tops) {
+    return ((tops >> 7) * 0x0102040810204080ULL) >> 56;
+  };
+  BlockBits bits;
+  std::array<std::uint64_t, 8> others{};
+  std::uint64_t any_other = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::uint64_t word = eight_characters(at + 8 * i);
+    // The top bit of each byte says: a blank (its byte xor ' ' is 0), a
+    // digit (its byte xor '0' is below 10). No sum carries into the next
+    // byte.
+    const std::uint64_t to_blank = word ^ (ones * ' ');
+    const std::uint64_t blank = ~(((to_blank & low7) + low7) | to_blank) & high;
+    const std::uint64_t to_digit = word ^ (ones * '0');
+    const std::uint64_t digit = ~(((to_digit & low7) + (ones * (0x80 - 10))) | to_digit) & high;
+    bits.blanks |= gather(blank) << (8 * i);
+    others.at(i) = ~(blank | digit) & high;
+    any_other |= others.at(i);
+  }
+  if (any_other != 0) {  // seldom: files hold digits and blanks
+    for (std::size_t i = 0; i < 8; ++i) {
+      bits.others |= gather(others.at(i)) << (8 * i);
+    }
+  }
+  return bits;
+}
+
+// The value of the field of `length` (1 to 3) digits at `at`, where four
+// characters may be read: the digits, shifted to the top of three bytes,
+// are hundreds, tens and ones, with zeros in front of a shorter field.
+inline unsigned short_field_value(const char* at, std::size_t length) {
+  std::uint32_t four = 0;
+  std::memcpy(&four, at, 4);
+  if constexpr (std::endian::native == std::endian::big) {
+    four = __builtin_bswap32(four);
+  }
+  // Characters behind the digits may borrow from the bytes above them,
+  // which the shift pushes out.
+  const std::uint32_t digits = ((four - 0x30303030U) << (8 * (3 - length))) & 0xFFFFFFU;
+  return ((digits & 0xFFU) * 10 + ((digits >> 8) & 0xFFU)) * 10 + (digits >> 16);
+}
+
+}  // namespace fields
+
+template <typename OnFields>
+bool FieldReader::feed(std::string_view piece, OnFields&& on_fields) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   while (at < end && !stopped_) {
-    // The common case, taken in a loop of its own: with nothing pending,
-    // fields of plain digits that one blank and a further field follow.
-    if (blank_run_ == 0 && plain_ && plain_digits_ == 0) {
-      const char* const taken = take_plain_fields(at, end, on_field, on_short_fields);
-      if (taken != at) {
-        at = taken;
-        continue;
+    if (!in_field_ && blank_run_ == 0) {
+      at = take_short_fields(at, end, on_fields);
+      if (at == end || stopped_) {
+        break;
       }
     }
     if (*at == ' ') {
       const char* blanks_end = at;
       while (blanks_end < end && *blanks_end == ' ') {
         ++blanks_end;
+      }
+      if (in_field_) {
+        end_field();
       }
       if (seen_field_) {
         blank_run_ += static_cast<std::uint64_t>(blanks_end - at);
@@ -172,162 +242,121 @@ bool FieldSplitter::feed(std::string_view piece, OnField&& on_field,
       continue;
     }
     if (blank_run_ > 0) {
-      // The field before the blanks ends, and each further blank stands
-      // behind an empty field.
-      stopped_ = !on_field(field_value_now());
+      // A field begins behind blanks: the one before them is whole.
+      put(ended_value_, on_fields);
       for (std::uint64_t i = 1; i < blank_run_ && !stopped_; ++i) {
-        stopped_ = !on_field(std::optional<std::int16_t>{0});
+        put(FieldValue{0}, on_fields);
       }
       blank_run_ = 0;
-      if (!plain_) {
-        field_ = NumberScanner{};
-      }
-      plain_ = true;
-      plain_digits_ = 0;
-      plain_value_ = 0;
-      if (stopped_) {
-        break;
-      }
-      continue;  // the next field may be one for the loop of plain fields
+      continue;  // the field may be a short one
     }
     seen_field_ = true;
-    if (plain_) {
-      int digits = plain_digits_;
-      std::int64_t value = plain_value_;
-      while (at < end && digits < plain_digit_limit) {
-        const unsigned digit = digit_value(*at);
-        if (digit > 9) {
-          break;
-        }
-        value = value * 10 + digit;
-        ++digits;
-        ++at;
-      }
-      plain_digits_ = digits;
-      plain_value_ = value;
-      if (at == end || *at == ' ') {
-        continue;
-      }
-      leave_plain_digits();
-    }
-    while (at < end && *at != ' ') {
-      if (!field_.ended()) {
-        field_.feed(*at);
-      }
+    in_field_ = true;
+    while (at < end && *at != ' ' && !field_.ended()) {
+      field_.feed(*at);
       ++at;
     }
+    if (field_.ended()) {  // the rest of the field changes nothing
+      const void* const blank = std::memchr(at, ' ', static_cast<std::size_t>(end - at));
+      at = blank != nullptr ? static_cast<const char*>(blank) : end;
+    }
   }
+  hand_on(on_fields, false);
   return !stopped_;
 }
 
-template <typename OnField, typename OnShortFields>
-const char* FieldSplitter::take_plain_fields(const char* at, const char* const end,
-                                             OnField& on_field, OnShortFields& on_short_fields) {
+// Takes the short fields from `at` on, each with its blank, while another
+// field follows each. Returns where it stopped: in front of any other
+// field, or behind the blank of a short field behind which the piece ends
+// or another blank comes; that field has then ended (blank_run_ is 1).
+template <typename OnFields>
+const char* FieldReader::take_short_fields(const char* at, const char* const end,
+                                           OnFields& on_fields) {
+  constexpr std::size_t block = 64;
+  // The last block: the piece's last characters, then zero digits, which
+  // no field taken reaches (the last character counts as trouble below).
+  std::array<char, block + 8> last;
   for (;;) {
-    // Nearly every field: one to three digits, the blank and the next field.
-    // Its bytes are tested one by one, without the counting loop below, and
-    // the values are gathered and handed on together.
-    std::array<std::uint16_t, 256> short_values;
-    std::size_t short_count = 0;
-    // Hands the values on once they fill the array; false when told to stop.
-    const auto hand_on_when_full = [&]() {
-      if (short_count < short_values.size()) {
-        return true;
-      }
-      seen_field_ = true;
-      short_count = 0;
-      stopped_ = !on_short_fields(std::span<const std::uint16_t>(short_values));
-      return !stopped_;
-    };
-    while (end - at >= 5) {
-      // Whole blocks of them in vectors, where the processor has them.
-      if (end - at >= 64 && short_values.size() - short_count >= 4) {
-        const ShortFieldsTaken taken =
-            take_short_fields(std::string_view(at, static_cast<std::size_t>(end - at)), false,
-                              short_values.data() + short_count, short_values.size() - short_count);
-        at += taken.length;
-        short_count += taken.count;
-        if (taken.count != 0) {
-          if (!hand_on_when_full()) {
-            return at;
-          }
-          continue;
-        }
-      }
-      const unsigned d0 = digit_value(at[0]);
-      if (d0 > 9) {
-        break;
-      }
-      std::uint32_t value = d0;
-      const char* digits_end = at + 1;
-      if (*digits_end != ' ') {
-        const unsigned d1 = digit_value(*digits_end);
-        if (d1 > 9) {
-          break;
-        }
-        value = value * 10 + d1;
-        ++digits_end;
-        if (*digits_end != ' ') {
-          const unsigned d2 = digit_value(*digits_end);
-          if (d2 > 9 || digits_end[1] != ' ') {
-            break;
-          }
-          value = value * 10 + d2;
-          ++digits_end;
-        }
-      }
-      if (digits_end[1] == ' ') {
-        break;
-      }
-      at = digits_end + 1;
-      short_values[short_count++] = static_cast<std::uint16_t>(value);
-      if (!hand_on_when_full()) {
+    const auto left = static_cast<std::size_t>(end - at);
+    const char* characters = at;
+    if (left <= block) {
+      last.fill('0');
+      std::memcpy(last.data(), at, left);
+      characters = last.data();
+    }
+    const fields::BlockBits bits = fields::bits_of_block(characters);
+    const std::uint64_t blank = bits.blanks;
+    const std::uint64_t digit = ~(blank | bits.others);
+    // The fields taken here end before the first place where one might
+    // not be short: a character neither blank nor digit, four digits in a
+    // row, a blank behind a blank (or first), and the block's last
+    // character, behind which the next one is not known here.
+    const std::uint64_t trouble =
+        bits.others | (digit & (digit >> 1) & (digit >> 2) & (digit >> 3)) |
+        (blank & (blank >> 1)) | (blank & 1U) | std::uint64_t{1} << (std::min(left, block) - 1);
+    std::uint64_t blanks = blank & ((trouble & (~trouble + 1)) - 1);
+    // Room for the block's values: at most one for every two characters.
+    if (count_ > values_.size() - block / 2) {
+      hand_on(on_fields, false);
+      if (stopped_) {
         return at;
       }
     }
-    if (short_count != 0) {
-      seen_field_ = true;
-      if (!on_short_fields(std::span<const std::uint16_t>(short_values.data(), short_count))) {
-        stopped_ = true;
-        return at;
+    std::int16_t* out = values_.data() + count_;
+    std::size_t start = 0;
+    while (blanks != 0) {
+      const auto field_end = static_cast<std::size_t>(std::countr_zero(blanks));
+      blanks &= blanks - 1;
+      *out++ = static_cast<std::int16_t>(
+          fields::short_field_value(characters + start, field_end - start));
+      start = field_end + 1;
+    }
+    count_ = static_cast<std::size_t>(out - values_.data());
+    seen_field_ = seen_field_ || start != 0;
+    // A short field whose blank the piece's end or another blank follows
+    // has ended.
+    const std::uint64_t from_start = start < block ? ~std::uint64_t{0} << start : 0;
+    const std::uint64_t blanks_behind = blank & from_start;
+    if (blanks_behind != 0) {
+      const auto field_end = static_cast<std::size_t>(std::countr_zero(blanks_behind));
+      const std::size_t length = field_end - start;
+      const std::uint64_t field = ((std::uint64_t{1} << length) - 1) << start;
+      const bool ends = field_end + 1 == left ||
+                        (field_end + 1 < block && ((blank >> (field_end + 1)) & 1U) != 0);
+      if (length - 1 < 3 && (digit & field) == field && ends) {
+        seen_field_ = true;
+        ended_value_ =
+            static_cast<std::int16_t>(fields::short_field_value(characters + start, length));
+        blank_run_ = 1;
+        return at + field_end + 1;
       }
     }
-    // Any other field of plain digits, one at a time.
-    if (end - at < 3) {  // a digit, the blank and the next field's first character
-      break;
-    }
-    const char* const digits_limit = end - at > plain_digit_limit ? at + plain_digit_limit : end;
-    const char* digits_end = at;
-    std::uint32_t value = 0;  // nine digits fit
-    while (digits_end < digits_limit) {
-      const unsigned digit = digit_value(*digits_end);
-      if (digit > 9) {
-        break;
-      }
-      value = value * 10 + digit;
-      ++digits_end;
-    }
-    if (digits_end == at || end - digits_end < 2 || digits_end[0] != ' ' || digits_end[1] == ' ') {
-      break;
-    }
-    seen_field_ = true;
-    at = digits_end + 1;
-    if (!on_field(value <= 32767 ? std::optional<std::int16_t>(static_cast<std::int16_t>(value))
-                                 : std::nullopt)) {
-      stopped_ = true;
-      break;
+    at += start;
+    if (start == 0 || left <= block) {
+      return at;
     }
   }
-  return at;
 }
 
-template <typename OnField>
-bool FieldSplitter::end_line(OnField&& on_field) {
+template <typename OnFields>
+bool FieldReader::end_line(OnFields&& on_fields) {
   if (!stopped_) {
-    stopped_ = !on_field(field_value_now());
+    if (in_field_) {
+      end_field();
+      put(ended_value_, on_fields);
+    } else if (blank_run_ > 0) {
+      put(ended_value_, on_fields);  // the blanks at the line's end are dropped
+    } else if (!seen_field_) {
+      put(FieldValue{0}, on_fields);  // an empty line, or one of blanks alone
+    }
+    hand_on(on_fields, false);
   }
   const bool go_on = !stopped_;
-  *this = FieldSplitter{};
+  seen_field_ = false;
+  in_field_ = false;
+  field_ = NumberScanner{};
+  blank_run_ = 0;
+  stopped_ = false;
   return go_on;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/port_names.hpp"
 #include "sources/text_numbers.hpp"
 
 namespace meldor {
@@ -50,6 +51,18 @@ std::optional<NumberScanner> leading_number(std::string_view reply) {
     }
   }
   return std::nullopt;
+}
+
+// Opens COM`number`; a port that is not there, or is no serial port, fails
+// with a second line that leads the user to one that is.
+std::unique_ptr<SerialPort> open_port(int number, Host& host) {
+  try {
+    return host.ports.open(number);
+  } catch (const PortNotFound& missing) {
+    throw HostFailure(
+        std::string(missing.what()) + "\nmeldor: " +
+        port_guide(number, host.ports.existing_ports(), host.name_style == NameStyle::dos));
+  }
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ SourceResult upload_from_controller(int port_number, Host& host) {
       "Ich hole den EEPROM-Inhalt der \x81"
       "ber COM" +
       std::to_string(port_number) + " angeschlossenen C-Control.\n");
-  const auto port = host.ports.open(port_number);
+  const auto port = open_port(port_number, host);
   const WaitingForKeys watching_keys(host.keyboard);
   if (!send_request(*port, "\x01", host)) {
     return std::nullopt;

@@ -51,8 +51,6 @@ def folders_of(root):
         "decoder": Folder(),
         "platform": Folder(),
         "sources": Folder(uses=("platform",)),
-        # The compiler's SSSE3 intrinsics, for the fields read in vectors.
-        "sources/short_fields.cpp": Folder(uses=("platform",), libraries=("cpuid.h", "tmmintrin.h")),
         "driver": Folder(uses=("decoder", "platform", "sources")),
         **hosts,
         "hosts/*/main.cpp": Folder(uses=("driver", "platform")),

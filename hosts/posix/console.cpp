@@ -135,8 +135,15 @@ void PosixListingOutput::emit(std::string_view bytes) {
   throw HostFailure(text);
 }
 
+bool terminal_takes_cursor_sequences() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && *name != '\0' && std::strcmp(name, "dumb") != 0;
+}
+
 PosixScreen::PosixScreen(bool utf8_locale)
-    : terminal_(::isatty(STDERR_FILENO) == 1), convert_(utf8_locale) {}
+    : terminal_(::isatty(STDERR_FILENO) == 1),
+      cursor_sequences_(terminal_ && terminal_takes_cursor_sequences()),
+      convert_(utf8_locale) {}
 
 PosixScreen::~PosixScreen() { restore_cursor(); }
 
@@ -165,7 +172,7 @@ void PosixScreen::print_host_text(std::string_view text) {
 }
 
 void PosixScreen::set_cursor_visible(bool visible) {
-  if (!terminal_) {
+  if (!cursor_sequences_) {
     return;
   }
   write_raw(visible ? "\x1b[?25h" : "\x1b[?25l");

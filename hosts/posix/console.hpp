@@ -51,6 +51,9 @@ class PosixScreen final : public Screen {
 
  private:
   bool terminal_;
+  // A terminal that takes the cursor's escape sequences: not one whose TERM
+  // is unset, empty or "dumb" (an editor's shell buffer, a serial console).
+  bool cursor_sequences_;
   bool convert_;
   bool cursor_hidden_ = false;
   bool at_line_start_ = true;
@@ -58,6 +61,10 @@ class PosixScreen final : public Screen {
 
 // `text` with each control character (0 to 31, 127) turned into "?".
 std::string with_control_characters_shown(std::string_view text);
+
+// Whether the terminal that TERM names can take escape sequences: not when
+// TERM is unset, empty or "dumb".
+bool terminal_takes_cursor_sequences();
 
 // Whether the locale's character set (from the environment) is UTF-8.
 bool locale_is_utf8();

@@ -1,5 +1,6 @@
 #include "hosts/posix/devices.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,10 @@
 #ifndef MELDOR_COM4
 #define MELDOR_COM4 "/dev/ttyS3"
 #endif
+// The folder of the devices where the serial ports are looked for.
+#ifndef MELDOR_DEVICE_FOLDER
+#define MELDOR_DEVICE_FOLDER "/dev"
+#endif
 
 namespace meldor {
 
@@ -36,6 +42,49 @@ namespace {
 
 // `path` and the system's error text for the last failure.
 std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// A port that has gone away while it was open: an adapter pulled out, the
+// far side of the line closed.
+bool port_lost(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+// The failure of an operation on the open port `path`.
+HostFailure port_failure(const std::string& path) {
+  if (port_lost(errno)) {
+    return HostFailure{path + ": Verbindung zum Adapter verloren"};
+  }
+  return HostFailure{failure_text(path)};
+}
+
+// Whether another program has taken terminal `fd` for its exclusive use
+// (only root can open it then); unknown where the system cannot tell.
+bool exclusive_already(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  static_cast<void>(fd);
+  return false;
+#endif
+}
+
+// The names in `folder` that begin with `prefix`, each behind `folder` and a
+// "/", in byte order.
+std::vector<std::string> names_in(const std::string& folder, std::string_view prefix) {
+  std::vector<std::string> found;
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return found;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && name.substr(0, prefix.size()) == prefix) {
+      found.push_back(folder + "/" + std::string(name));
+    }
+  }
+  ::closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 // Whether this process belongs to the group `group`.
 bool in_group(gid_t group) {
@@ -200,21 +249,36 @@ class PosixSerialPort final : public SerialPort {
   explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
+      // EIO: a device node without its hardware, as /dev/ttyS1 to
+      // /dev/ttyS31 are on most machines.
+      if (errno == ENOENT || errno == ENXIO || errno == ENODEV || errno == EIO) {
+        throw PortNotFound(failure_text(path_));
+      }
+      if (errno == EISDIR) {
+        throw PortNotFound(path_ + not_a_port);
+      }
+      if (errno == EBUSY) {
+        throw HostFailure(path_ + in_use);  // another program took it alone
+      }
       throw HostFailure(errno == EACCES ? access_denied_text(path_) : failure_text(path_));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const std::string text = errno == EWOULDBLOCK
-                                   ? path_ + ": wird von einem anderen Programm benutzt"
-                                   : failure_text(path_);
+      const std::string text = errno == EWOULDBLOCK ? path_ + in_use : failure_text(path_);
       ::close(fd_);
       throw HostFailure(text);
     }
-    ::ioctl(fd_, TIOCEXCL);
     if (::tcgetattr(fd_, &saved_) != 0) {
-      const std::string text = failure_text(path_);
+      const bool no_port = errno == ENOTTY;
+      const std::string text = no_port ? path_ + not_a_port : failure_text(path_);
       ::close(fd_);
+      if (no_port) {
+        throw PortNotFound(text);
+      }
       throw HostFailure(text);
     }
+    // No other program may open the port while this one uses it; one that
+    // had it open before may open it again afterwards.
+    exclusive_ = !exclusive_already(fd_) && ::ioctl(fd_, TIOCEXCL) == 0;
     termios line = saved_;
     ::cfmakeraw(&line);
     line.c_cflag |= CLOCAL | CREAD | CS8;
@@ -224,7 +288,7 @@ class PosixSerialPort final : public SerialPort {
     line.c_cc[VTIME] = 0;
     ::cfsetispeed(&line, B9600);
     ::cfsetospeed(&line, B9600);
-    remember_terminal_settings(RestoreSlot::serial_port, fd_, saved_);
+    remember_terminal_settings(RestoreSlot::serial_port, fd_, saved_, exclusive_);
     if (::tcsetattr(fd_, TCSANOW, &line) != 0) {
       const std::string text = failure_text(path_);
       close_port();
@@ -233,6 +297,9 @@ class PosixSerialPort final : public SerialPort {
     // A device without modem lines (a pseudo-terminal) refuses this.
     const int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &lines);
+    // What the port held from before (an adapter just plugged in, an earlier
+    // program) belongs to no reply.
+    ::tcflush(fd_, TCIOFLUSH);
   }
 
   ~PosixSerialPort() override { close_port(); }
@@ -248,7 +315,7 @@ class PosixSerialPort final : public SerialPort {
       } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         break;  // the port takes nothing now (output suspended, a full buffer)
       } else if (errno != EINTR) {
-        throw HostFailure(failure_text(path_));
+        throw port_failure(path_);
       }
     }
     return done;
@@ -262,7 +329,7 @@ class PosixSerialPort final : public SerialPort {
   std::size_t bytes_waiting() override {
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
-      throw HostFailure(failure_text(path_));
+      throw port_failure(path_);
     }
     if (waiting == 0) {
       // A port that has gone away (an unplugged adapter, a closed
@@ -270,7 +337,7 @@ class PosixSerialPort final : public SerialPort {
       pollfd watch{fd_, POLLIN, 0};
       if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         errno = EIO;
-        throw HostFailure(failure_text(path_));
+        throw port_failure(path_);
       }
     }
     return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
@@ -286,7 +353,7 @@ class PosixSerialPort final : public SerialPort {
       } else if (got == 0 || errno == EAGAIN) {
         break;
       } else if (errno != EINTR) {
-        throw HostFailure(failure_text(path_));
+        throw port_failure(path_);
       }
     }
     bytes.resize(done);
@@ -302,13 +369,20 @@ class PosixSerialPort final : public SerialPort {
     // echoed back to the controller by old settings that echo.
     ::tcflush(fd_, TCIFLUSH);
     ::tcsetattr(fd_, TCSANOW, &saved_);
+    if (exclusive_) {
+      ::ioctl(fd_, TIOCNXCL);
+    }
     forget_terminal_settings(RestoreSlot::serial_port);
     ::close(fd_);
     fd_ = -1;
   }
 
+  static constexpr const char* not_a_port = ": ist keine serielle Schnittstelle";
+  static constexpr const char* in_use = ": wird von einem anderen Programm benutzt";
+
   std::string path_;
   int fd_ = -1;
+  bool exclusive_ = false;
   termios saved_{};
 };
 
@@ -316,6 +390,16 @@ class PosixSerialPort final : public SerialPort {
 
 std::unique_ptr<SerialPort> PosixSerialPorts::open(int number) {
   return std::make_unique<PosixSerialPort>(serial_device_path(number));
+}
+
+std::vector<std::string> PosixSerialPorts::existing_ports() const {
+  const std::string folder = MELDOR_DEVICE_FOLDER;
+  std::vector<std::string> ports = names_in(folder + "/serial/by-id", "");
+  for (const std::string_view kind : {"ttyUSB", "ttyACM"}) {
+    const std::vector<std::string> found = names_in(folder, kind);
+    ports.insert(ports.end(), found.begin(), found.end());
+  }
+  return ports;
 }
 
 }  // namespace meldor

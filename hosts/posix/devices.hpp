@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.hpp"
 
@@ -45,9 +46,13 @@ class PosixClock final : public Clock {
 
 // COM1 to COM4 stand for the devices that MELDOR_COM1 to MELDOR_COM4 name
 // in the environment, or else for those of a table fixed at build time.
+// The ports a machine has are those of /dev/serial/by-id and the USB
+// adapters /dev/ttyUSB* and /dev/ttyACM* (the folder is fixed at build time
+// as well).
 class PosixSerialPorts final : public SerialPorts {
  public:
   std::unique_ptr<SerialPort> open(int number) override;
+  [[nodiscard]] std::vector<std::string> existing_ports() const override;
 };
 
 // The device that stands for COM`number` (1 to 4).

@@ -1,4 +1,6 @@
 // The program's entry: the POSIX host, one run, and its end.
+#include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,14 @@ int main(int argc, char** argv) {
     posix.end_quietly_without_reader();
   } catch (const meldor::HostFailure& failure) {
     posix.report_failure(failure.what());
+    return 1;
+  } catch (const std::exception& failure) {
+    // Caught here, so that the port and the terminal are put back on the
+    // way out.
+    posix.report_failure(std::string("interner Fehler: ") + failure.what());
+    return 1;
+  } catch (...) {
+    posix.report_failure("interner Fehler");
     return 1;
   }
 }

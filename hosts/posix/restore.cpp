@@ -1,7 +1,9 @@
 #include "hosts/posix/restore.hpp"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -9,11 +11,21 @@ namespace meldor {
 
 namespace {
 
+// A slot's fields are written while it is not active; the signal fence
+// before it is made active keeps those writes in front, so a handler that
+// sees it active sees them all.
 struct Slot {
   volatile sig_atomic_t active = 0;
   int fd = -1;
   termios saved{};
+  bool exclusive = false;
 };
+
+void make_active(Slot& slot) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.active = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 Slot slots[2];
 volatile sig_atomic_t cursor_hidden = 0;
@@ -107,8 +119,10 @@ void take_terminal_again() {
   }
   const TerminalOutputAllowed allowed;
   if (slot.active == 0) {
+    // Active first: a signal that comes before the mode is set puts back
+    // what the terminal has anyway.
+    make_active(slot);
     ::tcsetattr(slot.fd, TCSANOW, &waiting_mode);
-    slot.active = 1;
   }
   if (cursor_shown_for_stop != 0) {
     if (cursor_hidden != 0) {
@@ -124,6 +138,9 @@ extern "C" void restore_and_end(int signal_number) {
     for (Slot& slot : slots) {
       if (slot.active != 0) {
         ::tcsetattr(slot.fd, TCSANOW, &slot.saved);
+        if (slot.exclusive) {
+          ::ioctl(slot.fd, TIOCNXCL);
+        }
       }
     }
     if (cursor_hidden != 0 && cursor_shown_for_stop == 0) {
@@ -185,12 +202,14 @@ void end_by_signal(int signal_number) {
   ::_exit(128 + signal_number);  // the signal was ignored by force; end as it would
 }
 
-void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved) {
+void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved, bool exclusive) {
   Slot& s = slots[static_cast<int>(slot)];
   s.active = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   s.fd = fd;
   s.saved = saved;
-  s.active = 1;
+  s.exclusive = exclusive;
+  make_active(s);
 }
 
 void forget_terminal_settings(RestoreSlot slot) { slots[static_cast<int>(slot)].active = 0; }
@@ -207,9 +226,12 @@ void enter_waiting_mode(int fd, const termios& saved, const termios& waiting) {
   const JobControlHeld held;
   Slot& slot = keyboard_slot();
   slot.active = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   slot.fd = fd;
   slot.saved = saved;
+  slot.exclusive = false;
   waiting_mode = waiting;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   waiting_wanted = 1;
   take_terminal_again();
 }

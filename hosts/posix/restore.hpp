@@ -10,8 +10,10 @@ namespace meldor {
 enum class RestoreSlot { keyboard = 0, serial_port = 1 };
 
 // From now on a fatal signal sets `fd` back to `saved` before the program
-// ends; forget_terminal_settings undoes that.
-void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved);
+// ends, and with `exclusive` gives up its exclusive use (TIOCNXCL);
+// forget_terminal_settings undoes that.
+void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved,
+                                bool exclusive = false);
 void forget_terminal_settings(RestoreSlot slot);
 // Whether the program has hidden the cursor: shown again by a fatal signal
 // and while the program is stopped.

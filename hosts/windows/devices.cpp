@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
-
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "hosts/windows/restore.hpp"
 #include "hosts/windows/text.hpp"
@@ -36,6 +38,42 @@ struct SavedPort {
 };
 
 SavedPort saved_port;
+
+constexpr const char* not_a_port = ": ist keine serielle Schnittstelle";
+
+// The errors of an open port whose adapter has been pulled out, or whose
+// driver has given it up.
+bool port_lost(DWORD error) {
+  switch (error) {
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_ACCESS_DENIED:  // a USB adapter's driver after the removal
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NOT_READY: return true;  // wine's word for a line that hung up
+    default: return false;
+  }
+}
+
+// The failure of an operation on the open port `name` with `error`.
+HostFailure port_failure(const std::string& name, DWORD error) {
+  if (port_lost(error)) {
+    return HostFailure{name + ": Verbindung zum Adapter verloren"};
+  }
+  return HostFailure{failure_text(name, error)};
+}
+
+// COM3 before COM10: by the number behind the letters, then by the name.
+bool port_order(const std::string& a, const std::string& b) {
+  const auto number = [](const std::string& name) {
+    const std::size_t digits = name.find_first_of("0123456789");
+    return digits == std::string::npos ? 0UL : std::strtoul(name.c_str() + digits, nullptr, 10);
+  };
+  const unsigned long first = number(a);
+  const unsigned long second = number(b);
+  return first != second ? first < second : a < b;
+}
 
 void restore_saved_port() {
   if (saved_port.active.exchange(false)) {
@@ -168,14 +206,26 @@ class WindowsSerialPort final : public SerialPort {
     if (handle_ == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_ACCESS_DENIED) {
+        // A folder or a file is no port; a port may be open in another
+        // program.
+        if (::GetFileAttributesW(port_name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+          throw PortNotFound(name_ + not_a_port);
+        }
         throw HostFailure(name_ + ": wird von einem anderen Programm benutzt");
+      }
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+          error == ERROR_INVALID_NAME || error == ERROR_INVALID_FUNCTION) {
+        throw PortNotFound(failure_text(name_, error));
       }
       throw HostFailure(failure_text(name_, error));
     }
     saved_line_.DCBlength = sizeof saved_line_;
-    if (::GetCommState(handle_, &saved_line_) == 0 ||
+    if (::GetFileType(handle_) != FILE_TYPE_CHAR || ::GetCommState(handle_, &saved_line_) == 0 ||
         ::GetCommTimeouts(handle_, &saved_timeouts_) == 0) {
-      fail();
+      // A file, NUL, a console: no communications device.
+      ::CloseHandle(handle_);
+      handle_ = INVALID_HANDLE_VALUE;
+      throw PortNotFound(name_ + not_a_port);
     }
     DCB line = saved_line_;
     line.BaudRate = CBR_9600;
@@ -194,6 +244,15 @@ class WindowsSerialPort final : public SerialPort {
     line.fNull = FALSE;
     line.fRtsControl = RTS_CONTROL_ENABLE;
     line.fAbortOnError = FALSE;
+    // Flow control is off, but the system checks these all the same: what
+    // the port held before may not pass its checks.
+    line.XonChar = 0x11;
+    line.XoffChar = 0x13;
+    line.XonLim = queue_size / 2;
+    line.XoffLim = queue_size / 8;
+    line.ErrorChar = 0;
+    line.EofChar = 0;
+    line.EvtChar = 0;
     // Reads return at once with what is waiting.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
@@ -205,12 +264,16 @@ class WindowsSerialPort final : public SerialPort {
     saved_port.active = true;
     remember_restorer(RestoreSlot::serial_port, restore_saved_port);
     restore_ = true;
-    if (::SetCommState(handle_, &line) == 0 || ::SetCommTimeouts(handle_, &timeouts) == 0) {
+    // The queues first: a driver may set the line anew when they change.
+    if (::SetupComm(handle_, queue_size, queue_size) == 0 || ::SetCommState(handle_, &line) == 0 ||
+        ::SetCommTimeouts(handle_, &timeouts) == 0) {
       fail();
     }
-    ::SetupComm(handle_, 4096, 4096);
     ::EscapeCommFunction(handle_, SETDTR);
     ::EscapeCommFunction(handle_, SETRTS);
+    // What the port held from before (an adapter just plugged in, an earlier
+    // program) belongs to no reply.
+    ::PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
   }
 
   ~WindowsSerialPort() override { close_port(); }
@@ -222,8 +285,9 @@ class WindowsSerialPort final : public SerialPort {
     if (!bytes.empty() &&
         ::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) == 0) {
       const DWORD error = ::GetLastError();
-      if (error != ERROR_TIMEOUT) {
-        throw HostFailure(failure_text(name_, error));
+      // USB serial drivers report a write that timed out as ERROR_SEM_TIMEOUT.
+      if (error != ERROR_TIMEOUT && error != ERROR_SEM_TIMEOUT) {
+        throw port_failure(name_, error);
       }
     }
     return done;
@@ -237,7 +301,7 @@ class WindowsSerialPort final : public SerialPort {
     DWORD errors = 0;
     COMSTAT status{};
     if (::ClearCommError(handle_, &errors, &status) == 0) {
-      throw HostFailure(failure_text(name_, ::GetLastError()));
+      throw port_failure(name_, ::GetLastError());
     }
     return status.cbInQue;
   }
@@ -246,7 +310,7 @@ class WindowsSerialPort final : public SerialPort {
     std::string bytes(size, '\0');
     DWORD got = 0;
     if (::ReadFile(handle_, bytes.data(), static_cast<DWORD>(size), &got, nullptr) == 0) {
-      throw HostFailure(failure_text(name_, ::GetLastError()));
+      throw port_failure(name_, ::GetLastError());
     }
     bytes.resize(got);
     return bytes;
@@ -275,6 +339,10 @@ class WindowsSerialPort final : public SerialPort {
     handle_ = INVALID_HANDLE_VALUE;
   }
 
+  // The sizes of the port's queues; the kernel keeps what arrives between two
+  // polls there.
+  static constexpr DWORD queue_size = 4096;
+
   std::string name_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   bool restore_ = false;
@@ -286,6 +354,33 @@ class WindowsSerialPort final : public SerialPort {
 
 std::unique_ptr<SerialPort> WindowsSerialPorts::open(int number) {
   return std::make_unique<WindowsSerialPort>(serial_port_name(number));
+}
+
+std::vector<std::string> WindowsSerialPorts::existing_ports() const {
+  std::vector<std::string> ports;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return ports;
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t value_name[256];
+    DWORD name_length = 256;
+    wchar_t data[256] = {};
+    DWORD data_size = sizeof data - sizeof data[0];  // room for the final zero
+    DWORD type = 0;
+    const LONG result = ::RegEnumValueW(key, index, value_name, &name_length, nullptr, &type,
+                                        reinterpret_cast<BYTE*>(data), &data_size);
+    if (result == ERROR_NO_MORE_ITEMS) {
+      break;
+    }
+    if (result == ERROR_SUCCESS && type == REG_SZ && data[0] != L'\0') {
+      ports.push_back(wide_to_utf8(data));
+    }
+  }
+  ::RegCloseKey(key);
+  std::sort(ports.begin(), ports.end(), port_order);
+  return ports;
 }
 
 }  // namespace meldor

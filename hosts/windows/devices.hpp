@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host.hpp"
 
@@ -47,10 +48,12 @@ class WindowsClock final : public Clock {
 
 // COM`number` is the port of that name, or the one that the environment
 // variable MELDOR_COM`number` names (COM7, or a full device name beginning
-// with "\\").
+// with "\\"). The ports a machine has are those the registry lists in
+// HARDWARE\DEVICEMAP\SERIALCOMM.
 class WindowsSerialPorts final : public SerialPorts {
  public:
   std::unique_ptr<SerialPort> open(int number) override;
+  [[nodiscard]] std::vector<std::string> existing_ports() const override;
 };
 
 // The port name that stands for COM`number` (1 to 4), and its device name.

@@ -1,5 +1,8 @@
 // The program's entry on Windows: the command-line tail as the system keeps
 // it, one run, and its end.
+#include <exception>
+#include <string>
+
 #include "driver/file_names.hpp"
 #include "driver/run.hpp"
 #include "hosts/windows/windows_host.hpp"
@@ -15,6 +18,14 @@ int main() {
     return 1;
   } catch (const meldor::HostFailure& failure) {
     windows.report_failure(failure.what());
+    return 1;
+  } catch (const std::exception& failure) {
+    // Caught here, so that the port and the cursor are put back on the way
+    // out.
+    windows.report_failure(std::string("interner Fehler: ") + failure.what());
+    return 1;
+  } catch (...) {
+    windows.report_failure("interner Fehler");
     return 1;
   }
 }

@@ -16,6 +16,9 @@
 #   expected.stdout, expected.screen, expected.status (0 when missing)
 #   uses-test-ports  optional empty file: the case runs the build whose COM1
 #                    to COM4 are ./COM1 to ./COM4 (tests/CMakeLists.txt)
+#   mask.windows     optional sed script applied to the Windows screen before
+#                    it is compared: for a text that depends on the machine
+#                    (the serial ports that wine finds on it)
 #
 # With "windows" the program is the Windows build (MELDOR runs it under
 # wine): its screen has CR LF line ends, so it is compared with
@@ -70,6 +73,9 @@ fi
 (cd "$run_dir" && env -i PATH="$PATH" "${environment[@]}" "$meldor" "${args[@]}" \
   >"$stdout_target" 2>"$out/screen" </dev/null)
 echo $? >"$out/status"
+if [ "$host" = windows ] && [ -f "$case_dir/mask.windows" ]; then
+  LC_ALL=C sed -f "$case_dir/mask.windows" -i "$out/screen"
+fi
 
 # The expected file of a channel on this host.
 expected_file() {

@@ -2,6 +2,7 @@
 // controller played on the other side of the line.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "tests/support/harness.hpp"
@@ -51,6 +52,11 @@ std::string program_with_every_token(std::size_t size) {
   while (program.size() < size) program += piece;
   program.resize(size);
   return program;
+}
+
+Session on_terminal(Session session) {
+  session.terminal = true;
+  return session;
 }
 
 // The listing of `program` when read from a binary file by the same build.
@@ -124,13 +130,61 @@ TEST(UploadEndToEnd, ControlBytesPassUnchanged) {
 }
 
 TEST(UploadEndToEnd, PortVanishesInTheMiddleOfTheReply) {
+  // On a terminal, with a key pressed before, so that the cursor is hidden.
   Session session = upload_of(program_with_every_token(500));
+  session.terminal = true;
+  session.typing = {{0.02, "x"}};
   session.hang_up_after = 100;
   const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.screen, banner + identified.substr(0, identified.size() - 1) +
-                                "\nmeldor: ./COM1: Input/output error\n");
+  EXPECT_EQ(outcome.screen, banner + asking + "\x1b[?25h\x1b[?25l" +
+                                " Fertig!\nIch lese den CCONTROL-Code.\n"
+                                "meldor: ./COM1: Verbindung zum Adapter verloren\n\x1b[?25h");
   EXPECT_EQ(outcome.listing, "");
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+}
+
+// What the port held before the run (an adapter just plugged in, an
+// earlier program) is dropped when it is opened.
+TEST(UploadEndToEnd, StaleByteOnThePortIsDropped) {
+  const std::string program = program_with_every_token(300);
+  Session session = upload_of(program);
+  session.stale_bytes = "x";
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.requests, "\x01\x03");
+  EXPECT_EQ(outcome.screen,
+            banner + identified + "300 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_EQ(outcome.listing, listing_from_file(program));
+}
+
+// The port is the program's alone while it runs, and left as it was found:
+// a program that had it open before may open it again afterwards, after a
+// good upload, after Esc, after Ctrl-C and after a failure of the host (a
+// request the port does not take).
+TEST(UploadEndToEnd, PortLeftOpenToOthersAfterTheRun) {
+  const struct {
+    const char* what;
+    std::vector<Typing> typing;
+    bool port_output_suspended;
+    int status;
+  } ends[] = {
+      {"upload", {}, false, 0},
+      {"Esc", {{0.3, "\x1b"}}, false, 0},
+      {"Ctrl-C", {{0.3, "\x03"}}, false, 128 + SIGINT},
+      {"failure", {}, true, 1},
+  };
+  for (const auto& end : ends) {
+    Session session = on_terminal(upload_of(program_with_every_token(1500)));
+    session.port_held_open = true;
+    session.typing = end.typing;
+    session.port_output_suspended = end.port_output_suspended;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, end.status) << end.what;
+    EXPECT_FALSE(outcome.port_exclusive_after) << end.what;
+    EXPECT_TRUE(outcome.reopened) << end.what;
+    EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after)) << end.what;
+  }
 }
 
 TEST(UploadEndToEnd, PortInUse) {
@@ -203,11 +257,6 @@ TEST(UploadEndToEnd, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
 
 constexpr char show_cursor[] = "\x1b[?25h";
 constexpr char hide_cursor[] = "\x1b[?25l";
-
-Session on_terminal(Session session) {
-  session.terminal = true;
-  return session;
-}
 
 TEST(UploadOnTerminal, EscEndsTheRunWithBreak) {
   Session session = on_terminal(Session{});
@@ -308,6 +357,42 @@ TEST(UploadOnTerminal, CtrlCEndsTheRunAndRestoresTerminalAndPort) {
   EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - 6), show_cursor);
   EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
   EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+// A terminal that cannot take escape sequences (an editor's shell buffer, a
+// serial console) gets none.
+TEST(UploadOnTerminal, NoCursorSequencesWhereTheTerminalTakesNone) {
+  const char* const terms[] = {"dumb", "", nullptr};
+  for (const char* term : terms) {
+    Session session = on_terminal(Session{});
+    session.replies['\x01'] = {5, "too late", 0};
+    session.typing = {{0.3, "x"}, {0.6, "\x1b"}};
+    // Unset: the harness gives one, which env takes away again.
+    if (term != nullptr) session.environment["TERM"] = term;
+    if (term == nullptr) session.wrapper = {"/usr/bin/env", "-u", "TERM"};
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.screen, banner + asking + "**BREAK**\n") << (term ? term : "unset");
+    EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
+  }
+}
+
+// In the background the terminal is no keyboard: a key typed there neither
+// stops the upload (by SIGTTIN) nor reaches it, and Esc does not break it.
+TEST(UploadOnTerminal, KeysTypedWhileTheUploadRunsInTheBackgroundAreLeftAlone) {
+  Session session = on_terminal(upload_of(program_with_every_token(600)));
+  session.in_background = true;
+  // Whole lines: the terminal, in the shell's canonical mode, has a key to
+  // read only with the line end behind it.
+  session.typing = {{0.1, "\x1b\n"}, {0.5, "x\n"}};
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.requests, "\x01\x03");
+  // The terminal, in the shell's modes, echoes what is typed.
+  EXPECT_EQ(outcome.screen, banner + asking + "^[\nx\n Fertig!\nIch lese den CCONTROL-Code.\n" +
+                                "600 Byte erfolgreich empfangen.\n\nProgrammende.\n");
+  EXPECT_TRUE(outcome.terminal_while_stopped.empty());
+  EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
 }
 
 TEST(UploadOnTerminal, TerminalUntouchedAfterNoAnswer) {

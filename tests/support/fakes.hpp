@@ -175,12 +175,16 @@ class FakeSerialPorts final : public SerialPorts {
   explicit FakeSerialPorts(FakeClock& clock) : clock_(clock) {}
   std::map<char, std::vector<Arrival>> replies;  // by request byte
   std::string sent;
-  bool stalled = false;  // the port takes no byte
+  bool stalled = false;               // the port takes no byte
+  std::string missing;                // not empty: the port is not there, and this says so
+  std::vector<std::string> existing;  // the ports the machine has
   std::vector<int> opened;
   std::unique_ptr<SerialPort> open(int number) override {
     opened.push_back(number);
+    if (!missing.empty()) throw PortNotFound(missing);
     return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled);
   }
+  std::vector<std::string> existing_ports() const override { return existing; }
 
  private:
   FakeClock& clock_;

@@ -60,20 +60,21 @@ void drain(int fd, std::string& into) {
 // runs the program as a job in the foreground and continues it after each
 // stop; ends with the program's status.
 [[noreturn]] void run_as_job(const std::string& program, char** argv, char** envp,
-                             const std::vector<Resume>& resumes) {
+                             const std::vector<Resume>& resumes, bool in_background) {
   ::signal(SIGTTOU, SIG_IGN);
   termios shell_modes{};
   ::tcgetattr(0, &shell_modes);
   const pid_t job = ::fork();
   if (job == 0) {
     ::setpgid(0, 0);
-    ::tcsetpgrp(0, ::getpid());
+    if (!in_background) ::tcsetpgrp(0, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
+    ::signal(SIGTTIN, SIG_DFL);  // a read from the background stops the job
     ::execve(program.c_str(), argv, envp);
     ::_exit(126);
   }
   ::setpgid(job, job);
-  ::tcsetpgrp(0, job);
+  if (!in_background) ::tcsetpgrp(0, job);
   const int modes = ::open("while-stopped", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::size_t next = 0;
   for (;;) {
@@ -139,7 +140,19 @@ Outcome run_session(const std::string& program, const Session& session) {
           "hand the port to its group");
   }
   ::fcntl(port_master, F_SETFL, O_NONBLOCK);
+  if (!session.stale_bytes.empty()) {
+    check(::write(port_master, session.stale_bytes.data(), session.stale_bytes.size()) ==
+              static_cast<ssize_t>(session.stale_bytes.size()),
+          "leave bytes on the port");
+    ::usleep(20000);     // until the line discipline has them
+    std::string echoed;  // by the settings the port has before the run
+    drain(port_master, echoed);
+  }
   int holder = -1;
+  if (session.port_held_open) {
+    holder = ::open(port_device.c_str(), O_RDWR | O_NOCTTY);
+    check(holder >= 0, "hold the port open");
+  }
   if (session.port_in_use) {
     holder = ::open((folder / "COM1").c_str(), O_RDWR | O_NOCTTY);
     check(holder >= 0 && ::flock(holder, LOCK_EX) == 0, "lock the port");
@@ -202,6 +215,7 @@ Outcome run_session(const std::string& program, const Session& session) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables = {"LC_ALL=" + session.locale};
+    if (session.environment.count("TERM") == 0) variables.emplace_back("TERM=xterm");
     for (const auto& [name, value] : session.environment) variables.push_back(name + "=" + value);
     for (const std::string& name : session.port_variables) {
       variables.push_back(name + "=" + port_device);
@@ -209,8 +223,8 @@ Outcome run_session(const std::string& program, const Session& session) {
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    if (session.terminal && !session.resumes.empty()) {
-      run_as_job(words.front(), argv.data(), envp.data(), session.resumes);
+    if (session.terminal && (!session.resumes.empty() || session.in_background)) {
+      run_as_job(words.front(), argv.data(), envp.data(), session.resumes, session.in_background);
     }
     ::execve(words.front().c_str(), argv.data(), envp.data());
     ::_exit(126);
@@ -320,6 +334,14 @@ Outcome run_session(const std::string& program, const Session& session) {
   }
   if (port_slave >= 0) {
     ::tcgetattr(port_slave, &outcome.port_after);
+    int exclusive = 0;
+    ::ioctl(port_slave, TIOCGEXCL, &exclusive);
+    outcome.port_exclusive_after = exclusive != 0;
+    if (session.port_held_open) {
+      const int again = ::open(port_device.c_str(), O_RDWR | O_NOCTTY);
+      outcome.reopened = again >= 0;
+      if (again >= 0) ::close(again);
+    }
     ::close(port_slave);
   }
   if (port_master >= 0) ::close(port_master);

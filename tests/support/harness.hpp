@@ -47,8 +47,8 @@ struct Session {
   // Standard output is a pipe whose reader has gone.
   bool listing_without_reader = false;
   std::string locale = "C";
-  // More environment; each variable of `port_variables` names the
-  // controller's pseudo-terminal.
+  // More environment (TERM is xterm unless given here); each variable of
+  // `port_variables` names the controller's pseudo-terminal.
   std::map<std::string, std::string> environment;
   std::vector<std::string> port_variables;
   // The controller's pseudo-terminal belongs to this group, which may read
@@ -63,6 +63,15 @@ struct Session {
   std::vector<Resume> resumes;
   // Typing is timed from the start instead of from the first request.
   bool type_from_start = false;
+  // The program runs on the terminal as a job in the background from its
+  // start (a small shell keeps the foreground); a stop kills it.
+  bool in_background = false;
+  // Bytes the port holds before the program opens it.
+  std::string stale_bytes;
+  // Another program has the port open from before the run to its end
+  // (without a lock); Outcome::reopened tells whether it could open it
+  // once more after the run.
+  bool port_held_open = false;
   // Words run in front of the program, such as a measuring /usr/bin/time.
   std::vector<std::string> wrapper;
   std::map<std::string, std::string> files;  // put into the program's folder
@@ -83,6 +92,8 @@ struct Outcome {
   termios terminal_after{};
   termios port_before{};
   termios port_after{};
+  bool port_exclusive_after = false;  // TIOCEXCL still set on the port
+  bool reopened = false;              // see Session::port_held_open
 };
 
 // Runs `program` (a build whose COM ports are ./COM1 to ./COM4) in a fresh

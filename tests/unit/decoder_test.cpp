@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/decode_token.hpp"
-#include "decoder/tokens_0_39.hpp"
-#include "decoder/tokens_40_255.hpp"
+#include "decoder/instruction_table.hpp"
 #include "tests/support/fakes.hpp"
 
 namespace meldor {
@@ -16,26 +15,17 @@ using testing::hex_bytes;
 // The bytes an instruction takes when all its operand bytes are 0 (an
 // inline text is then its zero byte alone), as its layout gives them.
 TEST(InstructionTable, EveryTokenAndSubCodeTakesTheBytesOfItsLayout) {
-  using instruction_rows::sub_codes;
-  std::array<const TokenRow*, 256> rows{};
-  for (const auto half : {std::span<const TokenRow>(instruction_rows::tokens_0_to_39),
-                          std::span<const TokenRow>(instruction_rows::tokens_40_to_255)}) {
-    for (const TokenRow& row : half) rows.at(row.token) = &row;
-  }
-  for (unsigned token = 0; token < 256; ++token) {
-    const TokenRow* row = rows.at(token);
-    const bool sub_coded = row != nullptr && row->layout[0] == Field::sub_code;
+  for (const TokenRow& row : instruction_rows::token_rows) {
+    const bool sub_coded = !row.sub_codes.empty();
     for (unsigned sub_code = 0; sub_code < (sub_coded ? 256U : 1U); ++sub_code) {
-      std::size_t expected = row == nullptr ? 1 : layout_bytes(row->layout);
-      for (const SubCodeRow& sub_row : sub_codes) {
-        if (sub_coded && sub_row.token == token && sub_row.sub_code == sub_code) {
-          expected += layout_bytes(sub_row.layout) - 1;
-        }
+      std::size_t expected = row.assigned ? layout_bytes(row.layout) : 1;
+      if (sub_code < row.sub_codes.size() && row.sub_codes[sub_code].assigned) {
+        expected += layout_bytes(row.sub_codes[sub_code].layout) - 1;
       }
       const std::vector<std::uint8_t> image = {
-          static_cast<std::uint8_t>(token), static_cast<std::uint8_t>(sub_code), 0, 0, 0, 0};
+          row.token, static_cast<std::uint8_t>(sub_code), 0, 0, 0, 0};
       EXPECT_EQ(decode_instruction(image, 0).length(), expected)
-          << "token " << token << " sub-code " << sub_code;
+          << "token " << unsigned{row.token} << " sub-code " << sub_code;
     }
   }
 }
@@ -52,21 +42,34 @@ TEST(DecodeToken, BeyondTheEndGivesTheEmptyTextAndKeepsThePosition) {
   EXPECT_EQ(pos, 1U);
 }
 
-TEST(DecodeToken, EveryValueWithoutAnEntryIsAOneByteUnknownToken) {
-  for (int token = 0; token < 256; ++token) {
-    const bool has_entry = token <= 85 || token == 88 || token == 89 || token == 255;
-    const std::vector<std::uint8_t> image = {static_cast<std::uint8_t>(token), 0, 0, 0};
-    Position pos = 0;
-    const std::string text = decode_token(image, pos);
-    EXPECT_FALSE(text.empty());
-    if (has_entry) {
-      EXPECT_EQ(text.rfind("UNKNOWN TOKEN", 0) == 0, token == 70 || token == 79 || token == 89)
-          << token;
-    } else {
-      EXPECT_EQ(text, "UNKNOWN TOKEN " + std::to_string(token));
-      EXPECT_EQ(pos, 1U);
+// A token value without a meaning shows itself and takes one byte; a
+// sub-code without one shows its token and itself, takes two bytes and has
+// the form of its token.
+TEST(DecodeToken, EveryTokenOrSubCodeWithoutAMeaningShowsItself) {
+  for (const TokenRow& row : instruction_rows::token_rows) {
+    const std::string token = std::to_string(row.token);
+    for (unsigned sub_code = 0; sub_code < 256; ++sub_code) {
+      const std::vector<std::uint8_t> image = {row.token, static_cast<std::uint8_t>(sub_code), 0,
+                                               0};
+      Position pos = 0;
+      const std::string text = decode_token(image, pos);
+      EXPECT_FALSE(text.empty());
+      EXPECT_NE(text.back(), ' ') << token;
+      if (!row.assigned) {
+        EXPECT_EQ(text, "UNKNOWN TOKEN " + token);
+        EXPECT_EQ(pos, 1U);
+      } else if (!row.sub_codes.empty() &&
+                 (sub_code >= row.sub_codes.size() || !row.sub_codes[sub_code].assigned)) {
+        EXPECT_EQ(text, "UNKNOWN TOKEN " + token + " " + std::to_string(sub_code));
+        EXPECT_EQ(pos, 2U);
+        // The token's own form, as for every sub-code without a meaning.
+        EXPECT_EQ(decode_instruction(image, 0).form,
+                  &decoding::instruction_table.tokens.at(row.token).form)
+            << token << " " << sub_code;
+      } else {
+        EXPECT_EQ(text.rfind("UNKNOWN TOKEN", 0), std::string::npos) << token << " " << sub_code;
+      }
     }
-    EXPECT_NE(text.back(), ' ') << token;
   }
 }
 

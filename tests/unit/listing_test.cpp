@@ -105,10 +105,9 @@ TEST(Listing, AddressesAreTheLastFourHexDigitsAndNeverWrap) {
 }
 
 // Behind its address, a line is that of its instruction's bytes alone, also
-// where the same bytes came before (the listing copies such lines): the
-// same token with other operands, sub-codes with and without a text, texts
-// that begin alike, and a cut-off instruction, whose missing bytes read as
-// zero, after the whole one.
+// where the same bytes came before: the same token with other operands,
+// sub-codes with and without a text, texts that begin alike, and a cut-off
+// instruction, whose missing bytes read as zero, after the whole one.
 TEST(Listing, ARepeatedInstructionGivesTheLineOfItsBytesAlone) {
   const std::vector<std::string> instructions = {
       "16 01",       "16 02",       "16 01",       "59 05",    "59 07 41 00", "59 05",

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/port_names.hpp"
 
@@ -20,6 +22,53 @@ TEST(PortNames, VariableOfThePortWinsUnlessUnsetOrEmpty) {
   EXPECT_EQ(port_device(3, "/dev/ttyS2", lookup), "/dev/ttyS2");
   EXPECT_EQ(port_device(4, "/dev/ttyS3", lookup), "COM7");
   EXPECT_EQ(port_variable(3), "MELDOR_COM3");
+}
+
+TEST(PortNames, BlanksAroundTheValueAreNoPartOfTheName) {
+  // `set MELDOR_COM1=COM5 & meldor 1` in cmd leaves a blank behind.
+  const struct {
+    const char* value;
+    const char* device;
+  } cases[] = {
+      {"COM5 ", "COM5"},
+      {" \t/dev/ttyUSB0\t ", "/dev/ttyUSB0"},
+      {"  ", "/dev/ttyS0"},
+      {R"(\\.\COM 9 )", R"(\\.\COM 9)"},  // a blank inside stays
+  };
+  for (const auto& c : cases) {
+    const auto lookup = [&c](const char* /*name*/) { return c.value; };
+    EXPECT_EQ(port_device(1, "/dev/ttyS0", lookup), c.device) << c.value;
+  }
+}
+
+TEST(PortNames, GuideNamesThePortsThereAreAndHowToChooseOne) {
+  const struct {
+    int number;
+    std::vector<std::string> existing;
+    bool dos_style;
+    const char* guide;
+  } cases[] = {
+      {3,
+       {"/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyUSB0"},
+       false,
+       "Serielle Schnittstellen: /dev/serial/by-id/usb-FTDI-if00 /dev/ttyUSB0; "
+       "Wahl mit MELDOR_COM3=/dev/serial/by-id/usb-FTDI-if00 meldor 3"},
+      {1,
+       {},
+       false,
+       "Keine serielle Schnittstelle gefunden; Wahl mit MELDOR_COM1=/dev/ttyUSB0 meldor 1"},
+      {2,
+       {"COM3", "COM7"},
+       true,
+       "Serielle Schnittstellen: COM3 COM7; Wahl mit set MELDOR_COM2=COM3, dann meldor 2"},
+      {1,
+       {},
+       true,
+       "Keine serielle Schnittstelle gefunden; Wahl mit set MELDOR_COM1=COM5, dann meldor 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(port_guide(c.number, c.existing, c.dos_style), c.guide);
+  }
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sources/line_stream.hpp"
-#include "sources/short_fields.hpp"
 #include "sources/text_numbers.hpp"
 #include "tests/support/fakes.hpp"
 
@@ -92,58 +92,49 @@ TEST(SplitFields, BlanksCutFields) {
   EXPECT_EQ(split_fields("  7 8   "), (V{7, 8}));
 }
 
-// The short way gives what split_fields gives, or declines the line.
-TEST(ReadShortFields, SameValuesAsSplitFieldsOrNone) {
-  const struct {
-    const char* line;
-    bool short_fields;
-  } cases[] = {
-      {"1 22 255 ", true},  {"  7 8   ", true}, {"999 0 00 000", true}, {"5", true},
-      {"", false},          {"   ", false},     {"1  2", false},        {"1234 5", false},
-      {"1 2x", false},      {"+1 2", false},    {"1\t2", false},        {"1 2\n3", false},
-      {"300 256 65", true}, {"0001", false},
-  };
-  for (const auto& c : cases) {
-    std::array<std::uint8_t, 16> out{};
-    const std::size_t count = read_short_fields(c.line, out.data(), out.size());
-    EXPECT_EQ(count != 0, c.short_fields) << c.line;
-    if (count != 0) {
-      std::vector<std::optional<std::int16_t>> expected = split_fields(c.line);
-      ASSERT_EQ(count, expected.size()) << c.line;
-      for (std::size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(out.at(i), static_cast<std::uint8_t>(expected.at(i).value() & 0xFF)) << c.line;
-      }
-    }
-  }
-  // No more values than room: the line is declined, not cut.
-  std::array<std::uint8_t, 2> two{};
-  EXPECT_EQ(read_short_fields("1 2 3", two.data(), two.size()), 0U);
-  EXPECT_EQ(read_short_fields("1 2", two.data(), two.size()), 2U);
-}
-
-// Whether `line` is fields of one to three digits, one blank between each
-// two, perhaps blanks at its ends: the lines the short way takes.
-bool holds_short_fields_only(std::string_view line) {
+// The values of a line read the plain way: blanks at both ends dropped,
+// then cut at every blank, each field's value by field_value().
+std::vector<FieldValue> plain_fields(std::string_view line) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] >= '0' && line[i] <= '9') {
-      if (++digits > 3) return false;
-    } else if (line[i] != ' ' || digits == 0) {
-      return false;
-    } else {
-      digits = 0;
-    }
+  std::vector<FieldValue> values;
+  for (;;) {
+    const std::size_t blank = line.find(' ');
+    values.push_back(field_value(line.substr(0, blank)));
+    if (blank == std::string_view::npos) return values;
+    line.remove_prefix(blank + 1);
   }
-  return digits != 0;
 }
 
-// Long lines, as the files hold them, taken in blocks and windows of
-// characters: a fault put in at every field of a line of 45 fields (at
-// the edges of blocks and windows too) makes the line go the other way,
-// and a line without one gives the values of split_fields, within its room.
-TEST(ReadShortFields, LongLinesWithAFaultAnywhere) {
+// The values of `line` fed to a FieldReader in two pieces, cut at `cut`.
+std::vector<FieldValue> read_in_two(std::string_view line, std::size_t cut) {
+  std::vector<FieldValue> values;
+  const auto keep = [&](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
+    if (batch.then_out_of_range) values.emplace_back();
+    return true;
+  };
+  FieldReader reader;
+  reader.feed(line.substr(0, cut), keep);
+  reader.feed(line.substr(cut), keep);
+  reader.end_line(keep);
+  return values;
+}
+
+// Short fields and the others side by side give the values of the plain way.
+TEST(FieldReader, ShortFieldsAndOthersAlike) {
+  for (const char* line :
+       {"1 22 255 ", "  7 8   ", "999 0 00 000", "5", "", "   ", "1  2", "1234 5", "1 2x", "+1 2",
+        "1\t2", "1 2\n3", "300 256 65", "0001", "1 2 3 ", "12 34  ", "7 -", "40000 1"}) {
+    EXPECT_EQ(split_fields(line), plain_fields(line)) << line;
+  }
+}
+
+// Long lines, as the files hold them, read in blocks of 64 characters: a
+// fault put in at every field of a line of 45 fields (at the edges of the
+// blocks too) gives the values of the plain way, read whole and cut
+// anywhere.
+TEST(FieldReader, LongLinesWithAFaultAnywhere) {
   std::vector<std::string> fields;
   for (int i = 0; i < 45; ++i) {
     fields.push_back(std::to_string((i * 37 + i * i * 11) % (i % 3 == 0 ? 10 : 1000)));
@@ -155,55 +146,25 @@ TEST(ReadShortFields, LongLinesWithAFaultAnywhere) {
     }
     return line;
   };
-  std::vector<std::string> lines{line_of(fields.size(), ""),
-                                 " " + line_of(fields.size(), "") + "  "};
+  // The whole line, and the same with blanks at both ends.
+  std::vector<std::string> lines{line_of(fields.size(), ""), std::string(" ")};
+  lines.back().append(lines.front()).append("  ");
   for (std::size_t at = 0; at < fields.size(); ++at) {
-    for (const char* fault : {"1234", "", "0001", "1x", "-5", "7\n8", "12 ", " 3", "1.5", "999"}) {
+    for (const char* fault :
+         {"1234", "", "0001", "1x", "-5", "7\n8", "12 ", " 3", "1.5", "999", "40000"}) {
       lines.push_back(line_of(at, fault));
     }
   }
   for (const std::string& line : lines) {
-    const std::vector<std::optional<std::int16_t>> expected = split_fields(line);
-    for (const std::size_t room : {expected.size() - 1, expected.size(), expected.size() + 3}) {
-      std::vector<std::uint8_t> out(room + 8, 0);
-      const std::size_t count = read_short_fields(line, out.data(), room);
-      const bool taken = holds_short_fields_only(line) && expected.size() <= room;
-      ASSERT_EQ(count != 0, taken) << line << " in room " << room;
-      for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(out[i], static_cast<std::uint8_t>(expected[i].value() & 0xFF))
-            << line << " " << i;
-      }
-      for (std::size_t i = room; i < out.size(); ++i) {
-        ASSERT_EQ(out[i], 0) << "written past the room: " << line;
-      }
-    }
-  }
-  // Where the processor has the vector instructions, they take such lines,
-  // and what they take of any line is whole fields, each with one blank and
-  // a further character other than a blank behind it.
-  if (short_fields_in_vectors()) {
-    const std::string line = line_of(fields.size(), "");
-    std::array<std::uint16_t, 64> values{};
-    EXPECT_GT(take_short_fields(line, true, values.data(), values.size()).length, line.size());
-    for (const std::string& text : lines) {
-      const ShortFieldsTaken taken = take_short_fields(text, false, values.data(), values.size());
-      ASSERT_LE(taken.length, text.size());
-      const std::string_view prefix = std::string_view(text).substr(0, taken.length);
-      if (taken.length != 0) {
-        ASSERT_TRUE(holds_short_fields_only(prefix) && prefix.front() != ' ' &&
-                    prefix.back() == ' ' && text[taken.length] != ' ')
-            << text << " taken to " << taken.length;
-      }
-      const std::vector<std::optional<std::int16_t>> expected = split_fields(prefix);
-      ASSERT_EQ(taken.count, taken.length == 0 ? 0 : expected.size()) << text;
-      for (std::size_t i = 0; i < taken.count; ++i) {
-        ASSERT_EQ(values.at(i), expected[i].value()) << text << " " << i;
-      }
+    const std::vector<FieldValue> expected = plain_fields(line);
+    ASSERT_EQ(split_fields(line), expected) << line;
+    for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+      ASSERT_EQ(read_in_two(line, cut), expected) << line << " cut at " << cut;
     }
   }
 }
 
-TEST(SplitFields, FedInPiecesGivesTheSameValues) {
+TEST(FieldReader, FedInPiecesGivesTheSameValues) {
   // A short line, and long ones with blocks of short fields between other
   // fields, an empty field, and blanks at the end.
   std::string long_line;
@@ -212,37 +173,39 @@ TEST(SplitFields, FedInPiecesGivesTheSameValues) {
   }
   for (const std::string& line : {std::string("12 345  6 78"), long_line, long_line + "1 2   "}) {
     for (std::size_t cut = 0; cut <= line.size(); ++cut) {
-      std::vector<std::optional<std::int16_t>> values;
-      const auto keep = [&](std::optional<std::int16_t> v) {
-        values.push_back(v);
-        return true;
-      };
-      FieldSplitter splitter;
-      splitter.feed(std::string_view(line).substr(0, cut), keep);
-      splitter.feed(std::string_view(line).substr(cut), keep);
-      splitter.end_line(keep);
-      EXPECT_EQ(values, split_fields(line)) << cut;
+      EXPECT_EQ(read_in_two(line, cut), split_fields(line)) << cut;
     }
   }
 }
 
+// A reader told to stop hands on nothing more, to the end of the line.
+TEST(FieldReader, StopsWhenTold) {
+  std::string line;
+  for (int i = 0; i < 600; ++i) line += std::to_string(i % 256) + " ";
+  std::vector<FieldValue> values;
+  const auto first_batch = [&](const FieldBatch& batch) {
+    values.insert(values.end(), batch.values.begin(), batch.values.end());
+    return false;
+  };
+  FieldReader reader;
+  EXPECT_FALSE(reader.feed(line, first_batch));
+  const std::size_t taken = values.size();
+  EXPECT_FALSE(reader.feed("1 2 3", first_batch));
+  EXPECT_FALSE(reader.end_line(first_batch));
+  ASSERT_GT(taken, 0U);
+  EXPECT_EQ(values.size(), taken);
+  const std::vector<FieldValue> all = plain_fields(line);
+  EXPECT_EQ(values, std::vector<FieldValue>(all.begin(), all.begin() + static_cast<long>(taken)));
+}
+
 // The lines of `bytes` read through a LineStream from a file that gives
-// `piece` bytes a read; each line whole where the stream can give it so
-// when `whole_first`, otherwise in pieces.
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece,
-                                  bool whole_first = false) {
+// `piece` bytes a read.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece) {
   testing::StringFile file(bytes, piece);
   LineStream lines(file);
   std::vector<std::string> result;
   while (lines.line_available()) {
     std::string line;
-    if (whole_first && lines.read_whole_line([&](std::string_view whole) {
-          line = whole;
-          return true;
-        })) {
-      result.push_back(line);
-      continue;
-    }
     lines.read_line([&](std::string_view part) {
       line += part;
       return true;
@@ -278,7 +241,6 @@ TEST(LineStream, DosLineEnds) {
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
       EXPECT_EQ(lines_of(c.bytes, piece), c.lines) << c.bytes << " in pieces of " << piece;
-      EXPECT_EQ(lines_of(c.bytes, piece, true), c.lines) << c.bytes << " whole, " << piece;
     }
   }
 }

@@ -212,6 +212,31 @@ TEST(Upload, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
   EXPECT_LT(breaking.clock.time - 1000, 0.25);
 }
 
+// A port that is not there, or is no serial port: the host's text, and a
+// line that names the ports there are, for the shell of the host.
+TEST(Upload, PortThatIsNotThereLeadsToThoseThatAre) {
+  for (const NameStyle style : {NameStyle::posix, NameStyle::dos}) {
+    FakeHost fake;
+    fake.style = style;
+    fake.ports.missing = "/dev/null: ist keine serielle Schnittstelle";
+    fake.ports.existing = {"/dev/ttyACM0"};
+    auto host = fake.host();
+    try {
+      upload_from_controller(2, host);
+      FAIL() << "no failure";
+    } catch (const HostFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                style == NameStyle::posix
+                    ? "/dev/null: ist keine serielle Schnittstelle\nmeldor: Serielle "
+                      "Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 meldor 2"
+                    : "/dev/null: ist keine serielle Schnittstelle\nmeldor: Serielle "
+                      "Schnittstellen: /dev/ttyACM0; Wahl mit set MELDOR_COM2=/dev/ttyACM0, "
+                      "dann meldor 2");
+    }
+    EXPECT_EQ(fake.ports.sent, "");
+  }
+}
+
 TEST(ProgramReply, CountLine) {
   EXPECT_EQ(program_bytes_of_reply("0\r"), std::string());
   EXPECT_EQ(program_bytes_of_reply("2\r\r\n"), std::string("\r\n"));

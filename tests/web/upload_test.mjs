@@ -25,6 +25,8 @@ function fakeSerial(play) {
       record.options = options;
       let source;
       port.readable = new ReadableStream({ start(controller) { source = controller; } });
+      // Bytes the port holds from before, there as soon as it is open.
+      if (play.stale) source.enqueue(new Uint8Array(play.stale));
       if (play.lostAfter) {
         // The adapter pulled out: the stream fails and the port has none.
         setTimeout(() => {
@@ -128,6 +130,17 @@ try {
     check.bytes('success: download', shown.download, demoListing);
     check.equal('success: listing panel', shown.listing, cp437(demoListing).replaceAll('\r\n', '\n'));
     check.equal('success: download name', shown.downloadName, 'COM1.LST');
+  }
+
+  // A byte the port holds from before is dropped before the first request.
+  {
+    const reply = [...bytes(`${program.length}\r`), ...program];
+    const { shown } = await upload('stale byte', {
+      gap: 30, stale: bytes('x'), replies: { 1: [identification], 3: pieces(reply, 64) },
+    });
+    check.truthy('stale byte: screen', shown.screen.endsWith(
+      `${head} Fertig!\nIch lese den CCONTROL-Code.\n${program.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`));
+    check.bytes('stale byte: download', shown.download, demoListing);
   }
 
   // No answer: the silence ends the wait after somewhat more than 0.75 s.

@@ -14,6 +14,7 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -44,15 +45,19 @@ class Controller:
     With `chatter`, it sends a byte every 0.3 s after the first request, so
     that the reply never falls silent."""
 
-    def __init__(self, replies, chatter=False):
+    def __init__(self, replies, chatter=False, stale=b"", vanish_after=None):
         self.master, self.slave = pty.openpty()
         # The line as a serial port with nothing set: raw, no echo.
         attributes = termios.tcgetattr(self.slave)
         attributes[3] &= ~(termios.ECHO | termios.ICANON)
         termios.tcsetattr(self.slave, termios.TCSANOW, attributes)
         self.before = termios.tcgetattr(self.slave)
+        if stale:  # bytes the port holds before the program opens it
+            os.write(self.master, stale)
         self.replies = dict(replies)
         self.chatter = chatter
+        # The adapter pulled out after this many bytes of the program reply.
+        self.vanish_after = vanish_after
         self.requests = b""
         self.first_request = None
         self.stop = False
@@ -76,6 +81,12 @@ class Controller:
                         self.first_request = time.monotonic()
                     self.requests += bytes([byte])
                     reply = self.replies.get(byte)
+                    if reply and byte == 3 and self.vanish_after is not None:
+                        os.write(self.master, reply[:self.vanish_after])
+                        time.sleep(0.3)
+                        os.close(self.master)
+                        self.master = None
+                        return
                     if reply:
                         os.write(self.master, reply)
             if self.chatter and self.first_request is not None and \
@@ -86,19 +97,31 @@ class Controller:
     def finish(self):
         self.stop = True
         self.thread.join()
-        after = termios.tcgetattr(self.slave)
+        after = termios.tcgetattr(self.slave) if self.master is not None else None
         os.remove(com1)
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
         os.close(self.slave)
         return after
 
 
-def run_redirected(controller, argument="1"):
+def run_redirected(controller, argument="1", **environment):
     """Runs the program with its screen and listing in pipes."""
     result = subprocess.run([meldor, argument], stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=30, env=dict(os.environ, LC_ALL="C"))
+                            timeout=30, env=dict(os.environ, LC_ALL="C", **environment))
     ended = time.monotonic()
-    return result, ended, controller.finish()
+    return result, ended, controller.finish() if controller else None
+
+
+def listing_of_bin(program):
+    """The listing of `program` from a BIN file, by the same program."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "PROG.BIN"), "wb") as f:
+            f.write(bytes(4) + program)
+        result = subprocess.run([meldor, "PROG.BIN"], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=30, cwd=folder,
+                                env=dict(os.environ, LC_ALL="C"))
+    return result.stdout
 
 
 def same_line_settings(before, after):
@@ -125,12 +148,55 @@ check("good upload: listing", result.stdout == demo_listing, result.stdout)
 check("good upload: line settings restored", same_line_settings(controller.before, after),
       (controller.before, after))
 
-# Every byte value passes unchanged, flow-control characters included.
-every_byte = bytes([0x11, 0x13, 0x0D, 0x0A, 0x1A, 0x00, 0xFF, 0x7F, 0x1B, 0x03])
-controller = Controller({1: IDENTIFICATION, 3: b"10\r" + every_byte})
+# Every byte value passes unchanged, flow-control characters included: the
+# listing is that of the same bytes from a file.
+every_byte = bytes([0x11, 0x13, 0x0D, 0x0A, 0x1A, 0x00, 0xFF, 0x7F, 0x1B, 0x03]) + bytes(range(256))
+controller = Controller({1: IDENTIFICATION, 3: b"266\r" + every_byte})
 result, _, _ = run_redirected(controller)
-check("control bytes: transcript", result.stderr == BANNER + IDENTIFIED +
-      b"10 Byte erfolgreich empfangen.\r\n\r\nProgrammende.\r\n", result.stderr)
+check("every byte value: transcript", result.stderr == BANNER + IDENTIFIED +
+      b"266 Byte erfolgreich empfangen.\r\n\r\nProgrammende.\r\n", result.stderr)
+expected_listing = listing_of_bin(every_byte)
+check("every byte value: listing", result.stdout == expected_listing and result.stdout != b"",
+      (result.stdout[:600], expected_listing[:600]))
+
+# A byte the port holds from before is dropped when the port is opened.
+controller = Controller({1: IDENTIFICATION,
+                         3: str(len(demo_program)).encode() + b"\r" + demo_program}, stale=b"x")
+result, _, _ = run_redirected(controller)
+check("stale byte: transcript", result.stderr == BANNER + IDENTIFIED +
+      str(len(demo_program)).encode() + b" Byte erfolgreich empfangen.\r\n\r\nProgrammende.\r\n",
+      result.stderr)
+check("stale byte: listing", result.stdout == demo_listing, result.stdout)
+
+# The adapter pulled out in the middle of the program reply: one clear line,
+# status 1.
+controller = Controller({1: IDENTIFICATION,
+                         3: str(len(demo_program)).encode() + b"\r" + demo_program},
+                        vanish_after=20)
+result, _, _ = run_redirected(controller)
+check("adapter pulled out: transcript", result.stderr == BANNER + IDENTIFIED.rstrip(b"\r\n") +
+      b"\r\nmeldor: COM1: Verbindung zum Adapter verloren\r\n", result.stderr)
+check("adapter pulled out: exit status 1", result.returncode == 1, result.returncode)
+check("adapter pulled out: no listing", result.stdout == b"", result.stdout)
+
+# A port that is not there, and one that is no serial port: a second line
+# names the ports the registry lists, in the order of their numbers.
+query = subprocess.run([os.path.join(os.path.dirname(meldor), "wine-run"), "reg", "query",
+                        "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=60)
+listed = sorted(re.findall(rb"REG_SZ\s+(\S+)", query.stdout), key=lambda n: int(n[3:]))
+guide = (b"meldor: Serielle Schnittstellen: " + b" ".join(listed) + b"; Wahl mit set MELDOR_COM1=" +
+         listed[0] + b", dann meldor 1\r\n") if listed else b""
+for name, port, first_line in (
+        ("port not there", "COM87", b"meldor: COM87: File not found.\r\n"),
+        ("no serial port", "NUL", b"meldor: NUL: ist keine serielle Schnittstelle\r\n"),
+        ("a folder", "C:\\windows", b"meldor: C:\\windows: ist keine serielle Schnittstelle\r\n"),
+        ("blanks around the name", "  NUL ", b"meldor: NUL: ist keine serielle Schnittstelle\r\n")):
+    result, _, _ = run_redirected(None, MELDOR_COM1=port)
+    check(name + ": the ports the registry lists", listed, query.stdout)
+    check(name + ": guiding line", result.stderr == BANNER + ASKING + first_line + guide,
+          result.stderr)
+    check(name + ": exit status 1", result.returncode == 1, result.returncode)
 
 # No answer: the run ends somewhat more than 0.75 s after the request.
 controller = Controller({})

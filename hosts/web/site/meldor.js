@@ -171,7 +171,10 @@ const meldorHost = {
     } catch {
       // An adapter without modem lines: the upload does not need them.
     }
-    const state = { port, chunks: [], waiting: 0, error: null, closing: false, writer: port.writable.getWriter() };
+    const state = {
+      port, chunks: [], waiting: 0, error: null, closing: false, requested: false,
+      writer: port.writable.getWriter(),
+    };
     // A port pulled out ends the upload at the next poll or write.
     state.disconnected = () => { state.error = 'The serial port was disconnected.'; };
     if (port.addEventListener) port.addEventListener('disconnect', state.disconnected);
@@ -182,6 +185,13 @@ const meldorHost = {
   // A write that the port does not finish within the program's deadline for
   // a request (2 seconds) fails as timed out.
   async writePort(bytes) {
+    if (!serial.requested) {
+      // What the port held from before (an adapter just plugged in, an
+      // earlier page) belongs to no reply.
+      serial.chunks = [];
+      serial.waiting = 0;
+      serial.requested = true;
+    }
     if (serial.error !== null) {
       failure = serial.error;
       return false;
