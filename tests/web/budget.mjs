@@ -1,6 +1,7 @@
-// The page's budget: the gzipped size of the site's wasm and scripts, and
-// the time from choosing a file of a 32 KiB program (32767 bytes, the
-// largest image) to its listing shown, measured in the browser: from the
+// The page's budget: the gzipped size of the site's wasm and scripts (the
+// service worker and the table of messages included), and the time from
+// choosing a file of a 32 KiB program (32767 bytes, the largest image) to
+// its listing shown with its links, measured in the browser: from the
 // change event of the file input to the first frame after the listing is in
 // its panel. Prints the figures; a benchmark, not a test.
 //
@@ -12,7 +13,7 @@ import { launchBrowser, openPage, serveSite, tempDir } from './harness.mjs';
 
 const siteDir = resolve(process.argv[2]);
 let total = 0;
-for (const file of ['meldor-core.wasm', 'meldor-core.js', 'meldor.js']) {
+for (const file of ['meldor-core.wasm', 'meldor-core.js', 'meldor.js', 'start.js', 'messages.js', 'sw.js']) {
   const bytes = readFileSync(join(siteDir, file));
   const gzipped = gzipSync(bytes, { level: 9 }).length;
   total += gzipped;
@@ -38,12 +39,14 @@ const browser = await launchBrowser();
 const page = await openPage(browser, site.url);
 for (const name of ['BIG.BIN', 'BIG.DAT']) {
   const times = [];
+  const drawnTimes = [];
   for (let round = 0; round < 11; ++round) {
     await page.evaluate(() => {
       document.body.dataset.state = 'picking';
       window.budget = new Promise((resolveTime) => {
         document.querySelector('#file').addEventListener('change', (event) => {
           const chosen = event.timeStamp;
+          window.chosen = chosen;
           const watch = new MutationObserver(() => {
             if (document.body.dataset.state !== 'done') return;
             watch.disconnect();
@@ -56,11 +59,18 @@ for (const name of ['BIG.BIN', 'BIG.DAT']) {
     const input = await page.$('#file');
     await input.uploadFile(join(dir, name));
     times.push(await page.evaluate(() => window.budget));
+    // Then the blocks are laid out while the page is idle, the last one
+    // (to a frame, as the wait polls) this long after the choice.
+    await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
+    drawnTimes.push(await page.evaluate(() => performance.now() - window.chosen));
   }
   const lines = await page.$eval('#listing', (listing) => listing.textContent.split('\n').length);
+  const links = await page.$$eval('#listing a', (found) => found.length);
   times.sort((a, b) => a - b);
-  console.log(`${name}: listed and shown (${lines} lines) in ${times[5].toFixed(1)} ms (median of 11; ` +
-    `fastest ${times[0].toFixed(1)} ms, slowest ${times[10].toFixed(1)} ms)`);
+  drawnTimes.sort((a, b) => a - b);
+  console.log(`${name}: listed and shown (${lines} lines, ${links} links) in ${times[5].toFixed(1)} ms (median of 11; ` +
+    `fastest ${times[0].toFixed(1)} ms, slowest ${times[10].toFixed(1)} ms); every block laid out after ` +
+    `${drawnTimes[5].toFixed(0)} ms`);
 }
 await browser.close();
 site.close();

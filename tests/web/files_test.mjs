@@ -52,7 +52,8 @@ async function e2eCases(casesDir) {
     const expectedListing = readFileSync(join(caseDir, 'expected.stdout'));
     check.bytes(`${caseName}: download`, shown.download, expectedListing);
     check.equal(`${caseName}: listing panel`, shown.listing, lf(cp437(expectedListing)));
-    check.equal(`${caseName}: download name`, shown.downloadName, `${input.name}.LST`);
+    check.equal(`${caseName}: download name`, shown.downloadName,
+      expectedListing.length > 0 ? `${input.name.replace(/\.[^.]*$/, '')}.LST` : null);
     // The screen names the file as picked; the command line names it as
     // completed from the argument.
     const screenBytes = readFileSync(join(caseDir, 'expected.screen'));
@@ -79,19 +80,19 @@ async function pageBehaviour(examplesDir) {
   let shown = await shownRun(page);
   check.bytes('DEMO.DAT: download', shown.download, demoListing);
   check.truthy('DEMO.DAT shown last', shown.screen.includes('Eingabedatei: "DEMO.DAT"'));
-  const runs = await page.$$eval('#results button', (buttons) => buttons.map((b) => b.textContent));
+  const runs = await page.$$eval('#result-list .open', (buttons) => buttons.map((b) => b.textContent));
   check.equal('one result per file', runs.join(','), 'DEMO.BIN,DEMO.DAT');
-  await page.click('#results button:first-child');
+  await page.click('#result-list li:first-child .open');
   shown = await shownRun(page);
   check.bytes('DEMO.BIN: download', shown.download, demoListing);
-  check.equal('DEMO.BIN: download name', shown.downloadName, 'DEMO.BIN.LST');
+  check.equal('DEMO.BIN: download name', shown.downloadName, 'DEMO.LST');
 
   // The real download: a file of exactly the listing's bytes.
   const downloads = tempDir();
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.click('#download');
-  const saved = join(downloads, 'DEMO.BIN.LST');
+  const saved = join(downloads, 'DEMO.LST');
   for (let i = 0; i < 100 && !existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 50));
   check.truthy('the download is saved', existsSync(saved));
   if (existsSync(saved)) check.bytes('the saved download', readFileSync(saved), demoListing);
@@ -107,11 +108,16 @@ async function pageBehaviour(examplesDir) {
   // Names that the command line would take for a port or complete: here
   // they are the files picked, read as DAT files.
   const names = tempDir();
-  for (const name of ['1', '4', 'PROG']) {
+  // The listing's name: the extension, if there is one, becomes .LST.
+  for (const [name, listingName] of [
+    ['1', '1.LST'], ['4', '4.LST'], ['PROG', 'PROG.LST'], ['signal_lights.DAT', 'signal_lights.LST'],
+    ['v1.2.DAT', 'v1.2.LST'],
+  ]) {
     copyFileSync(join(examplesDir, 'DEMO.DAT'), join(names, name));
     await pickFiles(page, [join(names, name)]);
     shown = await shownRun(page);
     check.bytes(`file named ${name}: download`, shown.download, demoListing);
+    check.equal(`file named ${name}: download name`, shown.downloadName, listingName);
     check.truthy(`file named ${name}: read as a DAT file`,
       shown.screen.includes(`Eingabedatei: "${name}"\nIch lese die CCBASIC-DAT-Datei "${name}".`));
   }
@@ -127,7 +133,7 @@ async function pageBehaviour(examplesDir) {
   await page.waitForFunction(() => document.body.dataset.state === 'done');
   shown = await shownRun(page);
   check.bytes('dropped file: download', shown.download, demoListing);
-  check.equal('dropped file: download name', shown.downloadName, 'DROPPED.DAT.LST');
+  check.equal('dropped file: download name', shown.downloadName, 'DROPPED.LST');
 
   // A .bin in lower case chooses its reader by name.
   const lower = tempDir();
@@ -157,12 +163,10 @@ async function pageBehaviour(examplesDir) {
   }
   check.truthy(`light and dark differ (${colours.join(', ')})`, colours[0] !== colours[1]);
 
-  // Offline once loaded: nothing but the site's own files was asked for.
-  const asked = [...new Set(site.requests)].sort().join(',');
-  check.equal('requests', asked, '/,/meldor-core.js,/meldor-core.wasm,/meldor.js,/style.css'
-    .split(',').filter((p) => site.requests.includes(p)).sort().join(','));
-  check.truthy('no request after loading', !site.requests.some((p) => !['/',
-    '/meldor-core.js', '/meldor-core.wasm', '/meldor.js', '/style.css'].includes(p)));
+  // Nothing but the site's own files was asked for.
+  const siteFiles = ['/', ...readdirSync(site.dir).map((name) => `/${name}`)];
+  const foreign = [...new Set(site.requests)].filter((path) => !siteFiles.includes(path));
+  check.equal('requests beyond the site', foreign.join(','), '');
   check.equal('page errors', page.errors.join('\n'), '');
 }
 

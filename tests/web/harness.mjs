@@ -14,6 +14,8 @@ const types = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the site folder on 127.0.0.1 and a free port; every request is
@@ -32,7 +34,14 @@ export async function serveSite(siteDir) {
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`, dir: siteDir, requests,
+    close: () => {
+      if (!server.listening) return;
+      server.closeAllConnections();
+      server.close();
+    },
+  };
 }
 
 export async function launchBrowser() {
@@ -82,15 +91,18 @@ export async function pickFiles(page, paths) {
   await page.waitForFunction(() => document.body.dataset.state === 'done');
 }
 
-// The panels and the download of the run shown last.
+// The panels and the download of the run shown last; a run without a
+// listing offers no download (its name is null, its bytes none).
 export async function shownRun(page) {
   return page.evaluate(async () => {
+    // The page's policy lets it fetch nothing but its own files: the bytes
+    // are read from the Blob that the link's blob: address names.
     const download = document.querySelector('#download');
-    const bytes = new Uint8Array(await (await fetch(download.href)).arrayBuffer());
+    const bytes = download.hidden ? new Uint8Array(0) : new Uint8Array(await download.blob.arrayBuffer());
     return {
       screen: document.querySelector('#screen').textContent,
       listing: document.querySelector('#listing').textContent,
-      downloadName: download.download,
+      downloadName: download.hidden ? null : download.download,
       download: Array.from(bytes),
     };
   });

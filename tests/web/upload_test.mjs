@@ -15,9 +15,9 @@ const check = new Check('browser upload');
 // pieces of its reply, one piece every `gap` milliseconds, and records what
 // the page did with it.
 function fakeSerial(play) {
-  const record = { options: null, signals: null, written: [], closed: false, locked: false };
+  const record = { options: null, signals: null, written: [], closed: false, locked: false, requests: 0 };
   window.fakeSerial = record;
-  const port = {
+  const port = Object.assign(new EventTarget(), {
     readable: null,
     writable: null,
     async open(options) {
@@ -34,8 +34,17 @@ function fakeSerial(play) {
           port.readable = null;
         }, play.lostAfter);
       }
+      if (play.disconnectAfter) {
+        setTimeout(() => port.dispatchEvent(new Event('disconnect')), play.disconnectAfter);
+      }
+      if (play.foreignChunkAfter) {
+        // Something that is no bytes: the page's reading fails in the
+        // middle of the program's run.
+        setTimeout(() => source.enqueue('no bytes'), play.foreignChunkAfter);
+      }
       port.writable = new WritableStream({
         write(chunk) {
+          if (play.writeHangs) return new Promise(() => {});
           for (const byte of chunk) {
             record.written.push(byte);
             const pieces = play.replies[byte] || [];
@@ -58,10 +67,13 @@ function fakeSerial(play) {
       port.readable = null;
       port.writable = null;
     },
-  };
-  Object.defineProperty(navigator, 'serial', {
-    value: { requestPort: async () => port, getPorts: async () => [port] },
   });
+  const requestPort = async () => {
+    ++record.requests;
+    if (play.requestFails) throw new DOMException(play.requestFails.message, play.requestFails.name);
+    return port;
+  };
+  Object.defineProperty(navigator, 'serial', { value: { requestPort, getPorts: async () => [port] } });
 }
 
 const bytes = (text) => Array.from(Buffer.from(text, 'latin1'));
@@ -89,6 +101,8 @@ async function upload(name, play, act) {
   await page.waitForFunction(() => document.body.dataset.state === 'done');
   const seconds = (Date.now() - started) / 1000;
   const shown = await shownRun(page);
+  shown.heading = await page.$eval('#shown-name', (h) => h.textContent);
+  shown.glosses = await page.$eval('#glosses', (g) => g.textContent);
   const record = await page.evaluate(() => window.fakeSerial);
   const stopDisabled = await page.$eval('#stop', (button) => button.disabled);
   check.truthy(`${name}: the port is closed`, record.closed || play.openFails);
@@ -181,6 +195,7 @@ try {
   ]) {
     const { shown, seconds } = await upload(what, endless, act);
     check.truthy(`${what}: screen`, shown.screen.endsWith(`${head}**BREAK**\n`));
+    check.truthy(`${what}: explained (${shown.glosses})`, shown.glosses.startsWith('Esc was pressed while waiting'));
     check.truthy(`${what}: ends at once (${seconds} s)`, seconds < 2);
   }
 
@@ -198,6 +213,127 @@ try {
     const { shown } = await upload('open fails', { openFails: true, gap: 30, replies: {} });
     check.truthy('open fails: screen', shown.screen.endsWith(
       'angeschlossenen C-Control.\nmeldor: COM1: Failed to open serial port.\n'));
+  }
+
+  // While an upload runs: its messages show as they arrive, Upload is off
+  // and a second click asks for no port, a file picked meanwhile is queued;
+  // the result carries its time.
+  {
+    let during = null;
+    const { shown, record } = await upload('while running', endless, async (page) => {
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('Ich verbinde'));
+      await page.click('#upload');
+      await (await page.$('#file')).uploadFile(join(examplesDir, 'DEMO.DAT'));
+      await page.waitForFunction(() => document.querySelector('#result-list li:last-child .open').textContent.startsWith('DEMO'));
+      during = await page.evaluate(() => ({
+        screen: document.querySelector('#screen').textContent,
+        heading: document.querySelector('#shown-name').textContent,
+        upload: document.querySelector('#upload').disabled,
+        results: [...document.querySelectorAll('#result-list li')].map((li) => `${li.className}:${li.textContent}`),
+      }));
+      await page.click('#stop');
+    });
+    check.truthy(`while running: the screen so far (${during.screen})`, during.screen.endsWith(head));
+    check.truthy(`while running: heading (${during.heading})`, /^Upload \d\d:\d\d:\d\d \(running\)$/.test(during.heading));
+    check.truthy('while running: Upload off', during.upload);
+    check.equal('while running: the file queued', during.results[1], 'queued:DEMO.DAT (queued)×');
+    check.equal('while running: one port asked for', record.requests, 1);
+    check.truthy(`while running: the upload's result (${during.results[0]})`, /^running:Upload \d\d:\d\d:\d\d \(running\)×$/.test(during.results[0]));
+    check.truthy('while running: the queued file listed after it', shown.screen.includes('Eingabedatei: "DEMO.DAT"'));
+  }
+
+  // Another result looked at while an upload runs shows its own messages
+  // only, not those the upload prints meanwhile.
+  {
+    let seen = null;
+    let live = null;
+    await upload('another result meanwhile', endless, async (page) => {
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('Ich verbinde'));
+      await page.evaluate(async (file) => {
+        const picked = new DataTransfer();
+        picked.items.add(new File([new Uint8Array(file)], 'DEMO.DAT'));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: picked, bubbles: true, cancelable: true }));
+      }, Array.from(readFileSync(join(examplesDir, 'DEMO.DAT'))));
+      await page.click('#stop');
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      // A second upload, and the finished ones looked at while it runs.
+      await page.click('#upload');
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('Ich verbinde'));
+      await page.click('#result-list li:nth-child(2) .open');
+      await page.evaluate(() => {
+        window.mixed = [];
+        new MutationObserver(() => {
+          const heading = document.querySelector('#shown-name').textContent;
+          const screen = document.querySelector('#screen').textContent;
+          if (heading === 'DEMO.DAT' && !screen.endsWith('Programmende.\n')) window.mixed.push(screen);
+        }).observe(document.querySelector('#screen'), { childList: true, characterData: true, subtree: true });
+      });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.querySelector('#result-list li:last-child').className === 'failed');
+      seen = await page.evaluate(() => window.mixed.join('|'));
+      await page.click('#result-list li:last-child .open');
+      live = await page.$eval('#shown-name', (heading) => heading.textContent);
+    });
+    check.equal('another result meanwhile: its own messages only', seen, '');
+    check.truthy(`another result meanwhile: the upload's result (${live})`, /^Upload \d\d:\d\d:\d\d: failed$/.test(live));
+  }
+
+  // A write that never completes fails after the request's 2 seconds, and
+  // the port is let go all the same.
+  {
+    const { shown, record, seconds } = await upload('write never completes', { writeHangs: true, gap: 30, replies: {} });
+    check.truthy(`write never completes: screen (${shown.screen})`, shown.screen.endsWith('angeschlossenen C-Control.\nmeldor: COM1: write timed out\n'));
+    check.truthy(`write never completes: explained (${shown.glosses})`, shown.glosses.includes('did not take the request within 2 seconds'));
+    check.truthy(`write never completes: within the time limits (${seconds} s)`, seconds > 1.9 && seconds < 6);
+    check.truthy('write never completes: unlocked', !record.locked);
+  }
+
+  // The adapter pulled out while the program comes: the upload ends with
+  // the port's message.
+  {
+    const reply = [...bytes(`${program.length}\r`), ...program];
+    const { shown, record } = await upload('disconnect', {
+      gap: 100, disconnectAfter: 1400, replies: { 1: [identification], 3: pieces(reply, 8) },
+    });
+    check.truthy(`disconnect: screen (${shown.screen})`, shown.screen.includes('Ich lese den CCONTROL-Code.') &&
+      shown.screen.endsWith('meldor: COM1: The serial port was disconnected.\n'));
+    check.truthy('disconnect: in the middle of the reply', record.written.join(',') === '1,3');
+    check.equal('disconnect: no listing', shown.download.length, 0);
+  }
+
+  // The page's side failing under the program: the port is closed, the run
+  // shown as failed, and the next run has a program that works.
+  {
+    let next = null;
+    const { shown } = await upload('the page fails', { foreignChunkAfter: 300, gap: 30, replies: {} }, async (page) => {
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+      await (await page.$('#file')).uploadFile(join(examplesDir, 'DEMO.DAT'));
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      next = await page.$eval('#result-list li:last-child', (li) => li.className);
+      await page.click('#result-list li:first-child .open');
+    });
+    check.equal('the page fails: the next run lists', next, 'listed');
+    check.truthy(`the page fails: marked (${shown.heading})`, shown.heading.endsWith(': failed'));
+    check.truthy(`the page fails: said (${shown.glosses})`, shown.glosses.includes("The page's program stopped unexpectedly"));
+  }
+
+  // A chooser closed without a port is no failure; a port that cannot be
+  // chosen says why.
+  for (const [what, failure, note] of [
+    ['chooser closed', { name: 'NotFoundError', message: 'No port selected by the user.' }, null],
+    ['no access', { name: 'SecurityError', message: 'Access denied.' }, 'No port could be chosen: Access denied.'],
+  ]) {
+    const page = await openPage(browser, site.url, { script: fakeSerial, argument: { requestFails: failure, replies: {} } });
+    await page.click('#upload');
+    await page.waitForFunction(() => !document.querySelector('#upload').disabled);
+    const seen = await page.evaluate(() => {
+      const serialNote = document.querySelector('#serial-note');
+      return { note: serialNote.hidden ? null : serialNote.textContent, results: document.querySelectorAll('#result-list li').length };
+    });
+    check.equal(`${what}: note`, seen.note, note);
+    check.equal(`${what}: no result`, seen.results, 0);
+    await page.close();
   }
 
   // Without Web Serial the button says so and does nothing.

@@ -1,0 +1,98 @@
+#include "driver/line_targets.hpp"
+
+#include "decoder/decode_token.hpp"
+
+namespace meldor {
+
+namespace {
+
+// Where the four byte slots of a line begin; the address is in front.
+constexpr std::array<std::size_t, 4> slot_columns = {6, 9, 12, 15};
+
+// The value of the lower-case hex digits `digits`; -1 when one is none.
+int hex_value(const char* digits, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char digit = digits[i];
+    int nibble = -1;
+    if (digit >= '0' && digit <= '9') {
+      nibble = digit - '0';
+    } else if (digit >= 'a' && digit <= 'f') {
+      nibble = digit - 'a' + 10;
+    }
+    if (nibble < 0) {
+      return -1;
+    }
+    value = value * 16 + nibble;
+  }
+  return value;
+}
+
+// Whether the fixed piece in front of an address marker writes it as a hex
+// number of the machine ("SYS &h"): an address of the controller's memory,
+// not of the program.
+bool is_machine_address(const Piece& piece) {
+  return piece.size >= 2 && piece.bytes[piece.size - 2U] == '&' &&
+         piece.bytes[piece.size - 1U] == 'h';
+}
+
+}  // namespace
+
+void LineTargets::clear() {
+  head_size_ = 0;
+  words_.clear();
+}
+
+void LineTargets::feed(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (byte == '\n') {
+      take_line();
+      head_size_ = 0;
+    } else if (head_size_ < frame_width) {
+      head_[head_size_++] = byte;
+    }
+  }
+}
+
+void LineTargets::take_line() {
+  const int address = hex_value(head_.data(), 4);
+  if (head_size_ < frame_width || address < 0) {
+    return;  // a separator line
+  }
+  words_.push_back(static_cast<std::uint32_t>(address));
+  const std::size_t count_at = words_.size();
+  words_.push_back(0);
+
+  // The instruction's bytes as far as the slots show them; ".." in the last
+  // slot stands for an instruction of more than four bytes, which has no
+  // address operand.
+  std::array<std::uint8_t, 4> bytes{};
+  std::size_t length = 0;
+  for (const std::size_t column : slot_columns) {
+    const int byte = hex_value(&head_[column], 2);
+    if (byte < 0) {
+      break;
+    }
+    bytes[length++] = static_cast<std::uint8_t>(byte);
+  }
+  if (length == 0 || head_[slot_columns[3]] == '.') {
+    return;
+  }
+  const Instruction instruction = decode_instruction(ImageView(bytes.data(), length), 0);
+  const Form& form = *instruction.form;
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < form.count; ++i) {
+    const Form::Step& step = form.steps[i];
+    if (step.marker == Marker::none || step.marker == Marker::inline_text) {
+      continue;
+    }
+    const std::uint16_t operand = instruction.values[value++];
+    if ((step.marker == Marker::address && !is_machine_address(step.piece)) ||
+        (step.marker == Marker::address_or_off && operand != 0)) {
+      words_.push_back(operand);
+      ++words_[count_at];
+    }
+  }
+}
+
+}  // namespace meldor
