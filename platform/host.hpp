@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/status_style.hpp"
@@ -22,6 +23,15 @@ namespace meldor {
 class HostFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // With `advice`, a second line of the program's own that says what the
+  // user can do (join a group, choose another port).
+  HostFailure(const std::string& text, std::string advice)
+      : std::runtime_error(text), advice_(std::move(advice)) {}
+  // The second line, or nothing.
+  [[nodiscard]] const std::string& advice() const { return advice_; }
+
+ private:
+  std::string advice_;
 };
 
 // Standard output closed by its reader (a pipe into `head` that has read
@@ -143,6 +153,10 @@ class Clock {
 };
 
 // Everything a run may use.
+// Where a user reads how to convert a file with Unix line ends, unless the
+// host names its own guide (Windows: the README.txt beside the program).
+inline constexpr std::string_view default_manual_page = "man meldor";
+
 struct Host {
   Screen& screen;
   ListingOutput& listing;
@@ -154,7 +168,7 @@ struct Host {
   // The exit status of a run that ends with one of its messages.
   StatusStyle status_style = StatusStyle::plain;
   // Where a user reads how to convert a file with Unix line ends.
-  std::string_view manual_page = "man meldor";
+  std::string_view manual_page = default_manual_page;
 };
 
 }  // namespace meldor

@@ -59,7 +59,7 @@ using SourceResult = std::optional<ProgramImage>;
 struct OpenedFile {
   std::string full_name;
   InputFile& input;
-  std::string_view manual_page = "man meldor";
+  std::string_view manual_page = default_manual_page;
 };
 
 // A number printed as an item of its own: sign position, digits, one blank.

@@ -59,9 +59,8 @@ std::unique_ptr<SerialPort> open_port(int number, Host& host) {
   try {
     return host.ports.open(number);
   } catch (const PortNotFound& missing) {
-    throw HostFailure(
-        std::string(missing.what()) + "\nmeldor: " +
-        port_guide(number, host.ports.existing_ports(), host.name_style == NameStyle::dos));
+    throw HostFailure(missing.what(), port_guide(number, host.ports.existing_ports(),
+                                                 host.name_style == NameStyle::dos));
   }
 }
 

@@ -138,19 +138,19 @@ std::string group_name(gid_t id) {
 
 // A device that may not be opened: when its group may read and write it and
 // this process is not in that group, a second line says how to join it.
-std::string access_denied_text(const std::string& path) {
+HostFailure access_denied(const std::string& path) {
   std::string text = failure_text(path);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 ||
       (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || in_group(info.st_gid)) {
-    return text;
+    return HostFailure(text);
   }
   const std::string name = group_name(info.st_gid);
   if (name.empty()) {
-    return text;
+    return HostFailure(text);
   }
-  return text + "\nmeldor: Zugriff hat die Gruppe " + name + ": sudo usermod -aG " + name +
-         " $USER, dann neu anmelden";
+  return HostFailure(text, "Zugriff hat die Gruppe " + name + ": sudo usermod -aG " + name +
+                               " $USER, dann neu anmelden");
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ class PosixSerialPort final : public SerialPort {
       if (errno == EBUSY) {
         throw HostFailure(path_ + in_use);  // another program took it alone
       }
-      throw HostFailure(errno == EACCES ? access_denied_text(path_) : failure_text(path_));
+      throw errno == EACCES ? access_denied(path_) : HostFailure(failure_text(path_));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const std::string text = errno == EWOULDBLOCK ? path_ + in_use : failure_text(path_);

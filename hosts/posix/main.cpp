@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   } catch (const meldor::ListingReaderGone&) {
     posix.end_quietly_without_reader();
   } catch (const meldor::HostFailure& failure) {
-    posix.report_failure(failure.what());
+    posix.report_failure(failure.what(), failure.advice());
     return 1;
   } catch (const std::exception& failure) {
     // Caught here, so that the port and the terminal are put back on the

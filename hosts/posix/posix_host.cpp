@@ -20,24 +20,16 @@ PosixHost::PosixHost()
   install_restoring_signal_handlers();
 }
 
-void PosixHost::report_failure(std::string_view text) {
+void PosixHost::report_failure(std::string_view text, std::string_view advice) {
   screen_.print(screen_.at_line_start() ? "" : "\n");
-  // Device names and the system's texts are the host's: never converted.
-  // Each line of the text stands on a line of its own ("meldor: ..." within
-  // the text included), also on a terminal, which would show a line end
-  // inside a host text as "?".
-  for (bool first = true;; first = false) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (first || line.substr(0, 8) != "meldor: ") {
+  // Device names and the system's texts are the host's: never converted,
+  // and on a terminal their control characters are shown as "?".
+  for (const std::string_view line : {text, advice}) {
+    if (!line.empty()) {
       screen_.print("meldor: ");
+      screen_.print_host_text(line);
+      screen_.print("\n");
     }
-    screen_.print_host_text(line);
-    screen_.print("\n");
-    if (end == std::string_view::npos) {
-      return;
-    }
-    text.remove_prefix(end + 1);
   }
 }
 

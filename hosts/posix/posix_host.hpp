@@ -17,8 +17,9 @@ class PosixHost {
   // restore the terminal and the port.
   PosixHost();
   Host& host() { return host_; }
-  // Prints "meldor: " and `text` on a line of its own.
-  void report_failure(std::string_view text);
+  // Prints "meldor: " and `text` on a line of its own, and so `advice` on
+  // the next line unless it is empty.
+  void report_failure(std::string_view text, std::string_view advice = {});
   // The reader of standard output has gone: restores the terminal, prints
   // nothing, and ends as a program killed by SIGPIPE does, as `cat` does.
   [[noreturn]] void end_quietly_without_reader();

@@ -43,7 +43,7 @@ int run_in_page(Run run) {
     return status;
   } catch (const meldor::HostFailure& failure) {
     web.finish();
-    web.report_failure(failure.what());
+    web.report_failure(failure.what(), failure.advice());
     return 1;
   }
 }

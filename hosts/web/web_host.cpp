@@ -167,10 +167,15 @@ void WebClock::pause(double seconds) {
 WebHost::WebHost()
     : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {}
 
-void WebHost::report_failure(std::string_view text) {
-  screen_.print(screen_.at_line_start() ? "meldor: " : "\nmeldor: ");
-  screen_.print_host_text(text);
-  screen_.print("\n");
+void WebHost::report_failure(std::string_view text, std::string_view advice) {
+  screen_.print(screen_.at_line_start() ? "" : "\n");
+  for (const std::string_view line : {text, advice}) {
+    if (!line.empty()) {
+      screen_.print("meldor: ");
+      screen_.print_host_text(line);
+      screen_.print("\n");
+    }
+  }
 }
 
 }  // namespace meldor

@@ -83,8 +83,9 @@ class WebHost {
   WebHost();
   Host& host() { return host_; }
   WebFileSystem& files() { return files_; }
-  // Prints "meldor: " and `text` on a line of its own.
-  void report_failure(std::string_view text);
+  // Prints "meldor: " and `text` on a line of its own, and so `advice` on
+  // the next line unless it is empty.
+  void report_failure(std::string_view text, std::string_view advice = {});
   // The end of a run: the rest of the listing to the page.
   void finish() { listing_.flush(); }
 

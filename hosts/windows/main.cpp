@@ -18,7 +18,7 @@ int run(meldor::WindowsHost& windows) {
     // stopped reading): the run ends without a message, not successfully.
     return 1;
   } catch (const meldor::HostFailure& failure) {
-    windows.report_failure(failure.what());
+    windows.report_failure(failure.what(), failure.advice());
     return 1;
   } catch (const std::exception& failure) {
     // Caught here, so that the port and the cursor are put back on the way

@@ -50,12 +50,16 @@ void WindowsHost::end(int status) {
   ::ExitProcess(static_cast<UINT>(status));  // only if terminating failed
 }
 
-void WindowsHost::report_failure(std::string_view text) {
-  std::string line = screen_.at_line_start() ? "" : "\n";
-  line += "meldor: ";
-  line += text;
-  line += '\n';
-  screen_.print_host_text(line);
+void WindowsHost::report_failure(std::string_view text, std::string_view advice) {
+  std::string lines = screen_.at_line_start() ? "" : "\n";
+  for (const std::string_view line : {text, advice}) {
+    if (!line.empty()) {
+      lines += "meldor: ";
+      lines += line;
+      lines += '\n';
+    }
+  }
+  screen_.print_host_text(lines);
 }
 
 }  // namespace meldor

@@ -20,8 +20,9 @@ class WindowsHost {
   Host& host() { return host_; }
   // The command-line tail, as UTF-8.
   static std::string command_line_tail();
-  // Prints "meldor: " and `text` on a line of its own.
-  void report_failure(std::string_view text);
+  // Prints "meldor: " and `text` on a line of its own, and so `advice` on
+  // the next line unless it is empty.
+  void report_failure(std::string_view text, std::string_view advice = {});
   // When the program is the only process on its console (started by a
   // double-click, or by dropping a file onto it), the window would close
   // with its end: asks for a key and waits for it. Started from cmd,

@@ -479,5 +479,20 @@ TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {
                              ".DAT existiert nicht.\n");
 }
 
+// A line end in a port's name is the host's text like any other control
+// character: the failure stays one line, and the line that leads to the
+// ports follows on a line of its own.
+TEST(HostTexts, LineEndInAPortNameStaysInItsLine) {
+  Session session;
+  session.terminal = true;
+  session.environment["MELDOR_COM1"] = "./A\nmeldor: B";
+  const Outcome outcome = run_session(MELDOR_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.screen.find("\nmeldor: ./A?meldor: B: No such file or directory\n"
+                                "meldor: Keine serielle Schnittstelle gefunden; "),
+            std::string::npos)
+      << outcome.screen;
+}
+
 }  // namespace
 }  // namespace meldor::testing

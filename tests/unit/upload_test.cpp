@@ -225,13 +225,14 @@ TEST(Upload, PortThatIsNotThereLeadsToThoseThatAre) {
       upload_from_controller(2, host);
       FAIL() << "no failure";
     } catch (const HostFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                style == NameStyle::posix
-                    ? "/dev/null: ist keine serielle Schnittstelle\nmeldor: Serielle "
-                      "Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 meldor 2"
-                    : "/dev/null: ist keine serielle Schnittstelle\nmeldor: Serielle "
-                      "Schnittstellen: /dev/ttyACM0; Wahl mit set MELDOR_COM2=/dev/ttyACM0, "
-                      "dann meldor 2");
+      EXPECT_EQ(std::string(failure.what()), "/dev/null: ist keine serielle Schnittstelle");
+      EXPECT_EQ(
+          failure.advice(),
+          style == NameStyle::posix
+              ? "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 "
+                "meldor 2"
+              : "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit set MELDOR_COM2=/dev/ttyACM0, "
+                "dann meldor 2");
     }
     EXPECT_EQ(fake.ports.sent, "");
   }

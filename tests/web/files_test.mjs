@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync, copyFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, serveSite, shownRun, tempDir,
+  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, ...rest] = process.argv.slice(2);
@@ -187,15 +187,9 @@ async function corpus(folder, meldor) {
   check.equal('page errors', page.errors.join('\n'), '');
 }
 
-try {
+await runChecks(check, browser, site, async () => {
   if (mode === 'e2e') await e2eCases(rest[0]);
   else if (mode === 'page') await pageBehaviour(rest[0]);
   else if (mode === 'corpus') await corpus(rest[0], rest[1]);
   else throw new Error(`unknown mode ${mode}`);
-} catch (error) {
-  check.truthy(`no exception (${error.stack})`, false);
-} finally {
-  await browser.close();
-  site.close();
-}
-check.finish();
+});

@@ -112,6 +112,20 @@ export function tempDir() {
   return mkdtempSync(join(tmpdir(), 'meldor-web-'));
 }
 
+// Runs the checks in `body`, an exception counting as a failed check; then
+// closes the browser and the site, and reports.
+export async function runChecks(check, browser, site, body) {
+  try {
+    await body();
+  } catch (error) {
+    check.truthy(`no exception (${error.stack})`, false);
+  } finally {
+    await browser.close();
+    site.close();
+  }
+  check.finish();
+}
+
 // Collects failures; the test fails at the end when there are any.
 export class Check {
   constructor(name) {

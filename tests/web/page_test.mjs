@@ -9,7 +9,7 @@ import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, serveSite, shownRun, tempDir,
+  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg] = process.argv.slice(2);
@@ -410,7 +410,7 @@ async function newVersion() {
   served.close();
 }
 
-try {
+await runChecks(check, browser, site, async () => {
   if (mode === 'view') await answerInView();
   else if (mode === 'links') await links();
   else if (mode === 'access') await access();
@@ -420,10 +420,4 @@ try {
     await offline();
   }
   else throw new Error(`unknown mode ${mode}`);
-} catch (error) {
-  check.truthy(`no exception (${error.stack})`, false);
-} finally {
-  await browser.close();
-  site.close();
-}
-check.finish();
+});

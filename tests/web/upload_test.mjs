@@ -4,7 +4,9 @@
 //   node upload_test.mjs SITE EXAMPLES_DIR
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { Check, cp437, launchBrowser, openPage, serveSite, shownRun } from './harness.mjs';
+import {
+  Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun,
+} from './harness.mjs';
 
 const [siteArg, examplesDir] = process.argv.slice(2);
 const site = await serveSite(resolve(siteArg));
@@ -112,7 +114,7 @@ async function upload(name, play, act) {
   return { shown, record, seconds };
 }
 
-try {
+await runChecks(check, browser, site, async () => {
   // Success: both replies in pieces, the program with CR, LF, 26 and zero
   // bytes, listed as the command line lists DEMO.BIN.
   {
@@ -346,10 +348,4 @@ try {
     check.truthy(`no Web Serial: button says so (${button.text})`, /no Web Serial/.test(button.text));
     await page.close();
   }
-} catch (error) {
-  check.truthy(`no exception (${error.stack})`, false);
-} finally {
-  await browser.close();
-  site.close();
-}
-check.finish();
+});
