@@ -143,14 +143,14 @@ HostFailure access_denied(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 ||
       (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || in_group(info.st_gid)) {
-    return HostFailure(text);
+    return HostFailure{text};
   }
   const std::string name = group_name(info.st_gid);
   if (name.empty()) {
-    return HostFailure(text);
+    return HostFailure{text};
   }
-  return HostFailure(text, "Zugriff hat die Gruppe " + name + ": sudo usermod -aG " + name +
-                               " $USER, dann neu anmelden");
+  return {text, "Zugriff hat die Gruppe " + name + ": sudo usermod -aG " + name +
+                    " $USER, dann neu anmelden"};
 }
 
 }  // namespace
