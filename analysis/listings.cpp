@@ -12,7 +12,6 @@ namespace meldor {
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
-constexpr std::size_t table_values_per_line = 8;
 
 void append_decimal(std::string& out, std::int64_t value) {
   std::array<char, 24> digits{};
