@@ -136,11 +136,11 @@ void write_analysed_listing(ImageView image, Host& host) {
 }
 
 // The listing and the closing message.
-int list_image(const ProgramImage& image, Host& host) {
+int list_image(const ProgramImage& image, Host& host, InstructionObserver* observer) {
   Screen& screen = host.screen;
   screen.print("\n");
   if (host.listing_style == ListingStyle::exact) {
-    list_program(image.prefixed(), host.listing, screen);
+    list_program(image.prefixed(), host.listing, screen, observer);
   } else {
     write_analysed_listing(image.prefixed(), host);
   }
@@ -157,7 +157,7 @@ int message_end_status_of(const Host& host) {
 
 }  // namespace
 
-int run_meldor(std::string_view argument, Host& host) {
+int run_meldor(std::string_view argument, Host& host, InstructionObserver* observer) {
   // Asked for by a GNU-style option, help and version go to standard output,
   // where a pager can take them.
   switch (request_of(argument, host)) {
@@ -181,17 +181,17 @@ int run_meldor(std::string_view argument, Host& host) {
   const int port = port_number_of(argument);
   const SourceResult image =
       port != 0 ? upload_from_controller(port, host) : read_named_file(argument, host);
-  return image ? list_image(*image, host) : message_end_status_of(host);
+  return image ? list_image(*image, host, observer) : message_end_status_of(host);
 }
 
-int run_meldor_on_file(std::string_view full_name, Host& host) {
+int run_meldor_on_file(std::string_view full_name, Host& host, InstructionObserver* observer) {
   print_banner(host.screen);
   host.screen.print("\n");
   // Split only to find the name and extension that choose the reader; the
   // name itself stays as picked.
   const SourceResult image =
       read_file(std::string(full_name), split_file_name(full_name, host.name_style), host);
-  return image ? list_image(*image, host) : message_end_status_of(host);
+  return image ? list_image(*image, host, observer) : message_end_status_of(host);
 }
 
 }  // namespace meldor
