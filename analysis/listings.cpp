@@ -80,11 +80,11 @@ void append_list(std::string& out, const Values& values) {
   }
 }
 
-const std::string* comment_at(const Annotations& annotations, Position address) {
+const LineComment* comment_at(const Annotations& annotations, Position address) {
   const auto found = std::lower_bound(
       annotations.comments.begin(), annotations.comments.end(), address,
       [](const LineComment& comment, Position wanted) { return comment.address < wanted; });
-  return found != annotations.comments.end() && found->address == address ? &found->text : nullptr;
+  return found != annotations.comments.end() && found->address == address ? &*found : nullptr;
 }
 
 // The text of a line in the annotated listing, without remarks.
@@ -116,9 +116,9 @@ void append_remarks(std::string& out, ImageView image, const Line& line,
     remarks += "cut off: ";
     remarks += listing_text(image, line);
   }
-  if (const std::string* comment = comment_at(annotations, line.start)) {
+  if (const LineComment* comment = comment_at(annotations, line.start)) {
     remarks += remarks.empty() ? "" : "; ";
-    remarks += *comment;
+    remarks += comment->text;
   }
   if (!remarks.empty()) {
     out += " ; ";
@@ -249,9 +249,10 @@ void append_cross_reference(std::string& out, const Analysis& analysis, const Na
 
 // JSON.
 
-void append_json_string(std::string& out, std::string_view cp437) {
+// A UTF-8 text as a JSON string.
+void append_json_utf8(std::string& out, std::string_view utf8) {
   out += '"';
-  for (const char c : cp437_to_utf8(cp437)) {
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -266,6 +267,11 @@ void append_json_string(std::string& out, std::string_view cp437) {
     }
   }
   out += '"';
+}
+
+// A code page 437 text as a JSON string.
+void append_json_string(std::string& out, std::string_view cp437) {
+  append_json_utf8(out, cp437_to_utf8(cp437));
 }
 
 std::string_view kind_name(LineKind kind) {
@@ -330,9 +336,13 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
   out += ",\"from\":[";
   append_list(out, sources_of(analysis, line));
   out += ']';
-  if (const std::string* comment = comment_at(annotations, line.start)) {
+  if (const LineComment* comment = comment_at(annotations, line.start)) {
     out += ",\"comment\":";
-    append_json_string(out, *comment);
+    if (comment->utf8.empty()) {
+      append_json_string(out, comment->text);
+    } else {
+      append_json_utf8(out, comment->utf8);
+    }
   }
   out += '}';
 }
@@ -354,6 +364,16 @@ std::string annotated_listing(ImageView image, const Analysis& analysis,
                               const Annotations& annotations) {
   std::string out;
   out.reserve(analysis.lines.size() * 40);
+  // The cells with names of their own, first: what each name stands for.
+  for (const Names::CellName& name : annotations.names.cells()) {
+    out += name.name;
+    out += " = ";
+    out += cell_text(name.cell);
+    out += line_end;
+  }
+  if (!annotations.names.cells().empty()) {
+    out += line_end;
+  }
   for (const Line& line : analysis.lines) {
     if (const std::string_view name = annotations.names.of_line(line.start); !name.empty()) {
       out += name;

@@ -8,6 +8,7 @@
 #include "analysis/analysis.hpp"
 #include "analysis/listings.hpp"
 #include "driver/file_names.hpp"
+#include "driver/info.hpp"
 #include "driver/listing.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
@@ -119,21 +120,28 @@ std::string usage_text() {
 
 void print_banner(Screen& screen) { screen.print(banner); }
 
-// The annotated or the JSON listing of the analysed image. On the console
-// an empty line follows it, as it follows a listing that does not end with
-// a separator line.
-void write_analysed_listing(ImageView image, Host& host) {
-  const Analysis analysis = analyse_program(image);
-  const Annotations annotations{Names(analysis), {}};
+// The annotated or the JSON listing of the analysed image; false, with
+// nothing listed, when the info file has a fatal problem. On the console an
+// empty line follows it, as it follows a listing that does not end with a
+// separator line.
+bool write_analysed_listing(ImageView image, Host& host) {
+  const std::optional<AnalysedProgram> program = analyse_with_info(image, host);
+  if (!program) {
+    return false;
+  }
   if (host.listing_style == ListingStyle::json) {
-    host.listing.write_utf8(json_listing(image, analysis, annotations));
+    host.listing.write_utf8(json_listing(image, program->analysis, program->annotations));
   } else {
-    host.listing.write(annotated_listing(image, analysis, annotations));
+    host.listing.write(annotated_listing(image, program->analysis, program->annotations));
   }
   if (host.listing.is_console()) {
     host.screen.print("\n");
   }
+  return true;
 }
+
+// The status of a run that an info file with a fatal problem ends.
+constexpr int info_file_failure_status = 1;
 
 // The listing and the closing message.
 int list_image(const ProgramImage& image, Host& host, InstructionObserver* observer) {
@@ -141,8 +149,8 @@ int list_image(const ProgramImage& image, Host& host, InstructionObserver* obser
   screen.print("\n");
   if (host.listing_style == ListingStyle::exact) {
     list_program(image.prefixed(), host.listing, screen, observer);
-  } else {
-    write_analysed_listing(image.prefixed(), host);
+  } else if (!write_analysed_listing(image.prefixed(), host)) {
+    return info_file_failure_status;
   }
   screen.print("Programmende.\n");
   screen.move_cursor_to_column(79);

@@ -241,7 +241,7 @@ TEST(AnnotatedListing, LabelsTablesUnreachedLinesAndCrossReference) {
   // END, and a GOTO cut off by the end of the image.
   const auto image = prefixed("1b 00 0d 05 00 11 16 00 ff 03 00 04 00 19 01 06 ff 03");
   const Analysis analysis = analyse_program(image);
-  const Annotations annotations{Names(analysis), {{0x0007, "Ausgang"}}};
+  const Annotations annotations{Names(analysis), {{0x0007, "Ausgang", ""}}};
   EXPECT_EQ(annotated_listing(image, analysis, annotations),
             "0004: 1b 00 0d    LOOKTAB TAB_000d\r\n"
             "0007: 05 00 11    GOSUB SUB_0011 ; Ausgang\r\n"
