@@ -43,7 +43,7 @@ void append_decimal(std::string& out, std::int64_t value) {
 std::string_view row_template(ImageView image, const Instruction& instruction) {
   const TokenRow& row = instruction_rows::token_rows[instruction.token];
   if (!row.assigned) {
-    return "UNKNOWN TOKEN %n";
+    return unassigned_token_template;
   }
   if (row.sub_codes.empty()) {
     return row.text;

@@ -29,6 +29,9 @@ struct Spelling {
   std::string_view text;
 };
 
+// The template of a token value without a meaning (its %n is the token).
+inline constexpr std::string_view unassigned_token_template = "UNKNOWN TOKEN %n";
+
 inline constexpr std::array<Spelling, 4> spellings = {{
     {9, "SLOWMODE %s"},
     {36, "HANDSHAKE %s"},

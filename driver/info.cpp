@@ -43,7 +43,7 @@ std::string problem_text(const InfoProblem& problem) {
     case InfoFault::address_or_cell_expected: return expected("Adresse oder Zelle");
     case InfoFault::name_expected: return "Name fehlt";
     case InfoFault::not_a_name: return detail + " ist kein Name";
-    case InfoFault::table_kind_expected: return expected("words oder bytes");
+    case InfoFault::table_kind_expected: return expected("words, bytes oder addresses");
     case InfoFault::too_many_words: return "zu viel: " + detail;
     case InfoFault::no_such_cell: return detail + " gibt es nicht";
     case InfoFault::outside_program: return detail + " liegt nicht im Programm";
