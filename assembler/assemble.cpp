@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <variant>
@@ -257,17 +259,17 @@ class Matcher {
       std::optional<Failure> failed;
       switch (marker) {
         case 'i':
-          failed = index(at, form.space, named_index, encoded);
+          failed = index_operand(at, form.space, named_index, encoded);
           bracket_taken = named_index;
           break;
-        case 'n': failed = number(at, form, encoded); break;
-        case 'v': failed = variable(at, encoded); break;
+        case 'n': failed = number_operand(at, form, encoded); break;
+        case 'v': failed = variable_operand(at, encoded); break;
         case 'o':
-        case 's': failed = on_off(at, encoded); break;
+        case 's': failed = switch_operand(at, encoded); break;
         case 'a':
-        case 'A': failed = address(at, marker == 'A', form.machine_address, encoded); break;
-        case 'w': failed = word(at, encoded); break;
-        case 't': failed = inline_text(at, encoded); break;
+        case 'A': failed = address_operand(at, marker == 'A', form.machine_address, encoded); break;
+        case 'w': failed = word_operand(at, encoded); break;
+        case 't': failed = text_operand(at, encoded); break;
         default: failed = fail(at, literal_rank, Fault::unexpected, word_at(text_, at)); break;
       }
       if (failed) {
@@ -336,7 +338,7 @@ class Matcher {
   }
 
  private:
-  Outcome finished(std::size_t at, Encoded encoded) const {
+  [[nodiscard]] Outcome finished(std::size_t at, Encoded encoded) const {
     skip_blanks(text_, at);
     if (at < text_.size()) {
       return fail(at, literal_rank, Fault::too_much, text_.substr(at));
@@ -349,7 +351,7 @@ class Matcher {
     encoded.bytes.push_back(static_cast<std::uint8_t>(value & 0xFFU));
   }
 
-  const Symbol* symbol(std::string_view name) const {
+  [[nodiscard]] const Symbol* symbol(std::string_view name) const {
     const auto found = symbols_.find(name);
     return found == symbols_.end() ? nullptr : &found->second;
   }
@@ -403,7 +405,8 @@ class Matcher {
   }
 
   // %i: SPACE[n] with n from 1 to 256, or the name of a cell of the space.
-  std::optional<Failure> index(std::size_t& at, Space space, bool named, Encoded& encoded) const {
+  std::optional<Failure> index_operand(std::size_t& at, Space space, bool named,
+                                       Encoded& encoded) const {
     const std::size_t start = at;
     const std::string opening = std::string(space_name(space)) + "[";
     std::uint8_t index = 0;
@@ -435,7 +438,7 @@ class Matcher {
 
   // %n: a number from 0 to 255; for a form of the values without a meaning,
   // the token or sub-code, which must be one of them.
-  std::optional<Failure> number(std::size_t& at, const Form& form, Encoded& encoded) const {
+  std::optional<Failure> number_operand(std::size_t& at, const Form& form, Encoded& encoded) const {
     const Number number = read_number(text_, at, false);
     if (!number.found) {
       return fail(at, kind_rank, Fault::expected, word_at(text_, at), "Zahl");
@@ -464,7 +467,7 @@ class Matcher {
   }
 
   // %v: a system variable by its name, or the name of one.
-  std::optional<Failure> variable(std::size_t& at, Encoded& encoded) const {
+  std::optional<Failure> variable_operand(std::size_t& at, Encoded& encoded) const {
     const std::string_view name = text_.substr(at, name_length(text_, at));
     const auto& variables = system_variables();
     if (const auto found = variables.find(name); found != variables.end()) {
@@ -484,7 +487,7 @@ class Matcher {
   }
 
   // %o, %s: ON for 255, OFF for 0, or the byte as a number.
-  std::optional<Failure> on_off(std::size_t& at, Encoded& encoded) const {
+  std::optional<Failure> switch_operand(std::size_t& at, Encoded& encoded) const {
     const std::string_view word = text_.substr(at, name_length(text_, at));
     if (word == "ON" || word == "OFF") {
       at += word.size();
@@ -504,15 +507,15 @@ class Matcher {
 
   // %a, %A: four hex digits, OFF for 0 (%A), or the name of a line; the
   // controller's own addresses (SYS) take no name.
-  std::optional<Failure> address(std::size_t& at, bool off, bool machine, Encoded& encoded) const {
+  std::optional<Failure> address_operand(std::size_t& at, bool off, bool machine,
+                                         Encoded& encoded) const {
     const std::string_view word = text_.substr(at, name_length(text_, at));
     if (word.size() == 4 && std::all_of(word.begin(), word.end(), is_hex_digit)) {
       at += word.size();
-      std::uint16_t value = 0;
-      for (const char c : word) {
-        value = static_cast<std::uint16_t>(value << 4U | static_cast<unsigned>(hex_value(c)));
-      }
-      push_word(encoded, value);
+      const unsigned value = std::accumulate(
+          word.begin(), word.end(), 0U,
+          [](unsigned sum, char c) { return sum << 4U | static_cast<unsigned>(hex_value(c)); });
+      push_word(encoded, static_cast<std::uint16_t>(value));
       return std::nullopt;
     }
     if (off && word == "OFF") {
@@ -527,7 +530,7 @@ class Matcher {
   }
 
   // %w: a signed 16-bit number.
-  std::optional<Failure> word(std::size_t& at, Encoded& encoded) const {
+  std::optional<Failure> word_operand(std::size_t& at, Encoded& encoded) const {
     const Number number = read_number(text_, at, true);
     if (!number.found) {
       return fail(at, kind_rank, Fault::expected, word_at(text_, at), "Zahl");
@@ -541,7 +544,7 @@ class Matcher {
 
   // %t: quoted runs and byte values, separated by commas, ending with 0
   // (which may be left out).
-  std::optional<Failure> inline_text(std::size_t& at, Encoded& encoded) const {
+  std::optional<Failure> text_operand(std::size_t& at, Encoded& encoded) const {
     std::vector<std::uint8_t> bytes;
     bool ended = false;
     for (;;) {
@@ -790,7 +793,7 @@ class Assembler {
         }
         continue;
       }
-      Encoded& encoded = std::get<Encoded>(outcome);
+      auto& encoded = std::get<Encoded>(outcome);
       if (too_long || assembly_.program.size() + encoded.bytes.size() > longest_program) {
         if (!too_long) {
           error(line.number, Fault::program_too_long);
@@ -798,9 +801,10 @@ class Assembler {
         too_long = true;
         continue;
       }
-      for (const Fixup& fixup : encoded.fixups) {
-        fixups_.push_back({assembly_.program.size() + fixup.at, fixup.name});
-      }
+      std::transform(encoded.fixups.begin(), encoded.fixups.end(), std::back_inserter(fixups_),
+                     [this](const Fixup& fixup) {
+                       return Fixup{assembly_.program.size() + fixup.at, fixup.name};
+                     });
       assembly_.placements.push_back(
           {line.number, first_address + assembly_.program.size(), encoded.bytes.size()});
       assembly_.program.insert(assembly_.program.end(), encoded.bytes.begin(), encoded.bytes.end());

@@ -1,5 +1,6 @@
 #include "assembler/forms.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/notation.hpp"
@@ -13,12 +14,10 @@ using instruction_rows::token_rows;
 
 // The notation's template of a token: its spelling, or its row's.
 std::string_view template_of(const TokenRow& row) {
-  for (const Spelling& spelling : spellings) {
-    if (spelling.token == row.token) {
-      return spelling.text;
-    }
-  }
-  return row.text;
+  const auto* const spelled =
+      std::find_if(spellings.begin(), spellings.end(),
+                   [&row](const Spelling& spelling) { return spelling.token == row.token; });
+  return spelled != spellings.end() ? spelled->text : row.text;
 }
 
 Form form_of(std::string_view text, std::uint8_t token, const Layout& layout,

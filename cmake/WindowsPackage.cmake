@@ -1,9 +1,10 @@
 # The release of the Windows program: `cpack -G ZIP` in the build folder
-# makes meldor-<version>-win64.zip with meldor.exe, the license, a README
-# for Windows users and the table of messages, as text files with CR LF line
-# ends.
+# makes meldor-<version>-win64.zip with meldor.exe and meldor-as.exe, the
+# license, a README for Windows users and the tables of messages, as text
+# files with CR LF line ends.
 set(MELDOR_VERSION ${PROJECT_VERSION})
-foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv)
+foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv
+                     docs/meldor-as-messages.tsv)
   get_filename_component(name ${text} NAME_WE)
   get_filename_component(extension ${text} LAST_EXT)
   if(NOT extension STREQUAL ".tsv")
@@ -18,7 +19,7 @@ foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv)
   file(WRITE ${CMAKE_BINARY_DIR}/package/${name}${extension} "${contents}")
   install(FILES ${CMAKE_BINARY_DIR}/package/${name}${extension} DESTINATION .)
 endforeach()
-install(TARGETS meldor RUNTIME DESTINATION .)
+install(TARGETS meldor meldor-as RUNTIME DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME meldor)

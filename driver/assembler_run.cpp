@@ -113,7 +113,7 @@ std::string read_listing(const std::string& name, FileSystem& files) {
     throw HostFailure(name + ": existiert nicht");
   }
   std::string text;
-  std::array<std::uint8_t, 64 * 1024> buffer{};
+  std::array<std::uint8_t, std::size_t{64} * 1024> buffer{};
   while (text.size() <= longest_listing) {
     const std::size_t count = file->read(buffer.data(), buffer.size());
     if (count == 0) {
@@ -132,13 +132,16 @@ void report_errors(const assembly::Assembly& assembly, const std::string& name, 
   for (std::size_t i = 0; i < shown; ++i) {
     const assembly::Error& error = assembly.errors[i];
     screen.print_host_text(name);
-    screen.print(":" + std::to_string(error.line) + ": ");
+    screen.print(":");
+    screen.print(std::to_string(error.line));
+    screen.print(": ");
     screen.print(assembly::error_text(error));
     screen.print("\n");
   }
   if (assembly.errors.size() > shown) {
-    screen.print("meldor-as: und " + std::to_string(assembly.errors.size() - shown) +
-                 " weitere Fehler\n");
+    screen.print("meldor-as: und ");
+    screen.print(std::to_string(assembly.errors.size() - shown));
+    screen.print(" weitere Fehler\n");
   }
 }
 
@@ -176,8 +179,9 @@ int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host
   }
   host.outputs.replace_file(
       output, assembly::program_file(assembly.program, assembly::format_of_file_name(output)));
-  host.screen.print("Es wurden " + std::to_string(assembly.program.size()) +
-                    " Byte CCONTROL-Code in \"");
+  host.screen.print("Es wurden ");
+  host.screen.print(std::to_string(assembly.program.size()));
+  host.screen.print(" Byte CCONTROL-Code in \"");
   host.screen.print_host_text(output);
   host.screen.print("\" geschrieben.\n");
   return assembled;

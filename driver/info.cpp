@@ -17,7 +17,7 @@ std::string read_info_text(const std::string& name, Host& host) {
     throw HostFailure(name + ": existiert nicht");
   }
   std::string text;
-  std::array<std::uint8_t, 16 * 1024> buffer{};
+  std::array<std::uint8_t, std::size_t{16} * 1024> buffer{};
   while (text.size() <= longest_info_file) {
     const std::size_t count = file->read(buffer.data(), buffer.size());
     if (count == 0) {
@@ -62,7 +62,8 @@ bool report_problems(const InfoFile& info, const std::string& name, Screen& scre
     screen.print("meldor: ");
     screen.print_host_text(name);
     if (problem.line != 0) {
-      screen.print(":" + std::to_string(problem.line));
+      screen.print(":");
+      screen.print(std::to_string(problem.line));
     }
     screen.print(": ");
     screen.print_host_text(problem_text(problem));

@@ -13,7 +13,7 @@ namespace meldor {
 namespace {
 
 HostFailure failure(const std::string& name, int error) {
-  return HostFailure(name + ": " + std::strerror(error));
+  return HostFailure{name + ": " + std::strerror(error)};
 }
 
 // The folder part of `name`, with its separator, or empty.

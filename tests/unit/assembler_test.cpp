@@ -25,8 +25,8 @@ using assembly::assemble;
 using testing::hex_bytes;
 
 std::vector<std::uint8_t> prefixed(const std::vector<std::uint8_t>& program) {
-  std::vector<std::uint8_t> image(4, 0);
-  image.insert(image.end(), program.begin(), program.end());
+  std::vector<std::uint8_t> image(4 + program.size(), 0);
+  std::copy(program.begin(), program.end(), image.begin() + 4);
   return image;
 }
 
@@ -343,9 +343,10 @@ void expect_every_lead_follows(const std::vector<ListedLine>& before,
     if (*after[i].was == table_line) {
       for (std::size_t entry = 0; entry < 2; ++entry) {
         const std::size_t at_old = old_address + 2 * entry;
-        const std::size_t target = old_image[at_old] << 8U | old_image[at_old + 1];
+        const std::size_t target = std::size_t{old_image[at_old]} << 8U | old_image[at_old + 1];
         const std::size_t at_new = new_address + 2 * entry;
-        EXPECT_EQ(std::optional<std::size_t>(new_image[at_new] << 8U | new_image[at_new + 1]),
+        EXPECT_EQ(std::optional<std::size_t>(std::size_t{new_image[at_new]} << 8U |
+                                             new_image[at_new + 1]),
                   followed(target))
             << "the table's entry " << entry;
         ++leads;
