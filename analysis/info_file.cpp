@@ -37,46 +37,6 @@ std::string_view next_word(std::string_view& text) {
   return word;
 }
 
-// UTF-8 as UTF-16 (a character beyond it as U+FFFD); nothing when the text
-// is no UTF-8.
-std::optional<std::u16string> utf16_of(std::string_view text) {
-  std::u16string wide;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t code = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      code = lead & 0x0FU;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      return std::nullopt;
-    }
-    if (at + length > text.size()) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0U) != 0x80U) {
-        return std::nullopt;
-      }
-      code = code << 6U | (next & 0x3FU);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return std::nullopt;  // an overlong form or no character
-    }
-    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
-    at += length;
-  }
-  return wide;
-}
-
 std::optional<Position> address_of(std::string_view word) {
   if (word.empty() || word.size() > 4) {
     return std::nullopt;
@@ -147,7 +107,7 @@ class Parser {
 
   void line(std::string_view text, std::size_t number) {
     number_ = number;
-    const auto wide = utf16_of(text);
+    const auto wide = utf8_to_utf16(text);
     if (!wide) {
       problem(InfoFault::not_utf8);
       return;
@@ -234,7 +194,7 @@ class Parser {
       return;
     }
     const std::string utf8(trimmed(rest));
-    info_.comments.push_back({*address, utf16_to_cp437(*utf16_of(utf8)), utf8, number_});
+    info_.comments.push_back({*address, utf16_to_cp437(*utf8_to_utf16(utf8)), utf8, number_});
   }
 
   void name_entry(std::string_view rest) {
@@ -260,7 +220,7 @@ class Parser {
       problem(InfoFault::name_expected);
       return;
     }
-    const std::string name = utf16_to_cp437(*utf16_of(name_word));
+    const std::string name = utf16_to_cp437(*utf8_to_utf16(name_word));
     if (!is_name(name)) {
       problem(InfoFault::not_a_name, std::string(name_word));
       return;
@@ -309,6 +269,44 @@ class Parser {
 };
 
 }  // namespace
+
+std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
+  std::u16string wide;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0FU;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      length = 2;
+      code = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+      return std::nullopt;
+    }
+    if (at + length > text.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0U) != 0x80U) {
+        return std::nullopt;
+      }
+      code = code << 6U | (next & 0x3FU);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return std::nullopt;  // an overlong form or no character
+    }
+    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
+    at += length;
+  }
+  return wide;
+}
 
 bool is_name_character(unsigned char byte) {
   // By the bytes themselves, whatever the locale says of those beyond ASCII.

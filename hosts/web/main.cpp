@@ -2,7 +2,10 @@
 // the chosen serial port. Each call is one run; the page calls them one at a
 // time and awaits each. After a run, the page asks for what the analysis of
 // the listed program found: the targets of the plain listing's lines, which
-// it shows as links, the annotated listing and the JSON document. The link
+// it shows as links, the annotated listing and the JSON document. And the
+// assembler, as meldor-as on the command line: a listing (as the page's
+// editor holds it) in, its errors or the program out, written as the file
+// the page names, with the new program's annotated listing. The link
 // exports them (hosts/web/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +13,13 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/info_file.hpp"
 #include "analysis/listings.hpp"
+#include "assembler/assemble.hpp"
+#include "assembler/program_files.hpp"
 #include "driver/run.hpp"
 #include "hosts/web/web_host.hpp"
+#include "platform/cp437.hpp"
 
 namespace {
 
@@ -79,6 +86,64 @@ class ListedProgram final : public meldor::InstructionObserver {
 
 ListedProgram listed;
 
+// What the page's Build made of a listing.
+class AssembledProgram {
+ public:
+  // Room for the listing, `size` bytes of UTF-8.
+  char* input(std::size_t size) {
+    input_.assign(size, '\0');
+    return input_.data();
+  }
+
+  // Assembles the listing in the room; the count of its errors.
+  int assemble() {
+    const auto wide = meldor::utf8_to_utf16(input_);
+    input_.clear();
+    assembly_ = meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : std::string());
+    errors_.clear();
+    listing_.clear();
+    if (!wide) {
+      errors_ = "0: kein UTF-8\n";
+      return 1;
+    }
+    for (const meldor::assembly::Error& error : assembly_.errors) {
+      errors_ += std::to_string(error.line) + ": ";
+      errors_ += meldor::cp437_to_utf8(meldor::assembly::error_text(error));
+      errors_ += '\n';
+    }
+    if (assembly_.errors.empty()) {
+      std::vector<std::uint8_t> image(4, 0);
+      image.insert(image.end(), assembly_.program.begin(), assembly_.program.end());
+      const meldor::Analysis analysis = meldor::analyse_program(image);
+      listing_ = meldor::annotated_listing(image, analysis,
+                                           meldor::Annotations{meldor::Names(analysis), {}});
+    }
+    return static_cast<int>(assembly_.errors.size());
+  }
+
+  // The program as the file `name` holds it: .BIN, CODE.TXT, or DAT.
+  const std::string& file(const char* name) {
+    file_ = assembly_.errors.empty()
+                ? meldor::assembly::program_file(assembly_.program,
+                                                 meldor::assembly::format_of_file_name(name))
+                : std::string();
+    return file_;
+  }
+
+  [[nodiscard]] const std::string& errors() const { return errors_; }
+  [[nodiscard]] const std::string& listing() const { return listing_; }
+  [[nodiscard]] const std::string& last_file() const { return file_; }
+
+ private:
+  std::string input_;
+  meldor::assembly::Assembly assembly_;
+  std::string errors_;   // UTF-8, a line each: "LINE: message"
+  std::string listing_;  // code page 437, CR LF
+  std::string file_;
+};
+
+AssembledProgram assembled;
+
 template <typename Run>
 int run_in_page(Run run) {
   static meldor::WebHost web;
@@ -131,4 +196,25 @@ const char* meldor_annotated_listing() { return listed.annotated().data(); }
 std::size_t meldor_annotated_listing_size() { return listed.annotated().size(); }
 const char* meldor_json_listing() { return listed.json().data(); }
 std::size_t meldor_json_listing_size() { return listed.json().size(); }
+
+// Room for a listing of `size` bytes of UTF-8, which the page fills before
+// it calls meldor_assemble.
+char* meldor_assembly_input(std::size_t size) { return assembled.input(size); }
+// Assembles the listing that the page put into the room; returns the count
+// of its errors, 0 when the program stands.
+int meldor_assemble() { return assembled.assemble(); }
+// The errors of the last assembly (UTF-8), one a line: its line in the
+// listing, ": " and the message, at most one for each line of the listing.
+const char* meldor_assembly_errors() { return assembled.errors().data(); }
+std::size_t meldor_assembly_errors_size() { return assembled.errors().size(); }
+// The program of the last assembly, as the file named `name` (UTF-8) holds
+// it: a name ending in .BIN gives the binary file, CODE.TXT that file, any
+// other a DAT file (as meldor-as writes them); empty after errors. Its size
+// is meldor_assembled_file_size().
+const char* meldor_assembled_file(const char* name) { return assembled.file(name).data(); }
+std::size_t meldor_assembled_file_size() { return assembled.last_file().size(); }
+// The annotated listing of the assembled program (code page 437, CR LF),
+// to show beside the old one; empty after errors.
+const char* meldor_assembled_listing() { return assembled.listing().data(); }
+std::size_t meldor_assembled_listing_size() { return assembled.listing().size(); }
 }
