@@ -7,8 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/info_file.hpp"
 #include "assembler/assemble.hpp"
 #include "assembler/program_files.hpp"
+#include "platform/cp437.hpp"
 
 namespace meldor {
 
@@ -123,6 +125,16 @@ std::string read_listing(const std::string& name, FileSystem& files) {
   }
   if (text.size() > longest_listing) {
     throw HostFailure(name + ": zu gross fuer eine Programmliste");
+  }
+  // A listing that an editor saved as UTF-8 with its mark in front is read
+  // as such.
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (std::string_view(text).starts_with(byte_order_mark)) {
+    const auto wide = utf8_to_utf16(std::string_view(text).substr(byte_order_mark.size()));
+    if (!wide) {
+      throw HostFailure(name + ": kein UTF-8");
+    }
+    return utf16_to_cp437(*wide);
   }
   return text;
 }

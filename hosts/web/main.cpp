@@ -95,17 +95,14 @@ class AssembledProgram {
     return input_.data();
   }
 
-  // Assembles the listing in the room; the count of its errors.
+  // Assembles the listing in the room; the count of its errors. The text of
+  // the page is UTF-8; bytes that are none are taken as code page 437.
   int assemble() {
     const auto wide = meldor::utf8_to_utf16(input_);
+    assembly_ = meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : input_);
     input_.clear();
-    assembly_ = meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : std::string());
     errors_.clear();
     listing_.clear();
-    if (!wide) {
-      errors_ = "0: kein UTF-8\n";
-      return 1;
-    }
     for (const meldor::assembly::Error& error : assembly_.errors) {
       errors_ += std::to_string(error.line) + ": ";
       errors_ += meldor::cp437_to_utf8(meldor::assembly::error_text(error));
