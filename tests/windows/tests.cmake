@@ -80,10 +80,16 @@ endif()
 # Esc, Ctrl-C and a listing on a console that wine keeps on a
 # pseudo-terminal.
 add_test(NAME wine.console-and-upload
-         COMMAND Python3::Interpreter
+         COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_and_upload_test.py ${meldor_wine}
                  ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(wine.console-and-upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
+
+# A Windows program that exits with a status other than 0 fails under wine
+# too: a missing file in the strict style exits 2.
+add_test(NAME wine.a-failing-program-fails COMMAND meldor NOSUCH)
+set_tests_properties(wine.a-failing-program-fails PROPERTIES ENVIRONMENT MELDOR_STATUS=strict
+                                                             WILL_FAIL TRUE TIMEOUT 60)
 
 # The report below, on a log of its own.
 add_test(NAME wine.second-runs-named
