@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace meldor {
 
@@ -22,6 +23,37 @@ std::string port_device(int number, std::string_view built_in,
 
 std::string port_device(int number, std::string_view built_in) {
   return port_device(number, built_in, [](const char* name) { return std::getenv(name); });
+}
+
+bool natural_less(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The run of digits at the start of `text`, and its value's digits without
+  // leading zeros.
+  const auto digits_at = [&digit](std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && digit(text[end])) ++end;
+    std::string_view run = text.substr(0, end);
+    std::string_view value = run.substr(std::min(run.size(), run.find_first_not_of('0')));
+    return std::pair{run, value};
+  };
+  while (!a.empty() && !b.empty()) {
+    if (digit(a.front()) && digit(b.front())) {
+      const auto [run_a, value_a] = digits_at(a);
+      const auto [run_b, value_b] = digits_at(b);
+      if (value_a.size() != value_b.size()) return value_a.size() < value_b.size();
+      if (value_a != value_b) return value_a < value_b;
+      if (run_a.size() != run_b.size()) return run_a.size() < run_b.size();
+      a.remove_prefix(run_a.size());
+      b.remove_prefix(run_b.size());
+    } else {
+      if (a.front() != b.front()) {
+        return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+      }
+      a.remove_prefix(1);
+      b.remove_prefix(1);
+    }
+  }
+  return a.size() < b.size();
 }
 
 std::string port_guide(int number, const std::vector<std::string>& existing, bool dos_style) {

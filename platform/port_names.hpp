@@ -23,6 +23,10 @@ std::string port_device(int number, std::string_view built_in,
                         const EnvironmentLookup& environment);
 std::string port_device(int number, std::string_view built_in);
 
+// Whether `a` comes before `b` as people count: runs of digits by their
+// value (ttyUSB2 before ttyUSB10, COM3 before COM10), all else byte by byte.
+bool natural_less(std::string_view a, std::string_view b);
+
 // The line that leads the user from a port that is not there to one that
 // is: the ports `existing` names, and how the environment chooses one for
 // COM`number`, written for the shell of a host of `dos_style` names or of

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hosts/posix/restore.hpp"
+#include "platform/port_messages.hpp"
 
 namespace meldor {
 
@@ -21,16 +22,7 @@ PosixHost::PosixHost()
 }
 
 void PosixHost::report_failure(std::string_view text, std::string_view advice) {
-  screen_.print(screen_.at_line_start() ? "" : "\n");
-  // Device names and the system's texts are the host's: never converted,
-  // and on a terminal their control characters are shown as "?".
-  for (const std::string_view line : {text, advice}) {
-    if (!line.empty()) {
-      screen_.print("meldor: ");
-      screen_.print_host_text(line);
-      screen_.print("\n");
-    }
-  }
+  meldor::report_failure(screen_, screen_.at_line_start(), text, advice);
 }
 
 void PosixHost::end_quietly_without_reader() {

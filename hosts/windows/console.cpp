@@ -7,6 +7,7 @@
 #include "hosts/windows/restore.hpp"
 #include "hosts/windows/text.hpp"
 #include "platform/cp437.hpp"
+#include "platform/terminal_text.hpp"
 
 namespace meldor {
 
@@ -104,14 +105,14 @@ void WindowsScreen::emit(std::string_view text, bool host_text) {
   if (text.empty()) {
     return;
   }
+  // On a console a name cannot move the cursor, ring the bell or start a
+  // command: its control characters, and what is not UTF-8, show as "?".
+  const std::string shown = host_text && console_ ? shown_on_terminal(text) : std::string(text);
   std::string bytes;
-  bytes.reserve(text.size() + 8);
-  for (const char c : text) {
+  bytes.reserve(shown.size() + 8);
+  for (const char c : shown) {
     if (c == '\n') {
       bytes += '\r';
-    } else if (host_text && console_ && ((c >= 0 && c < 32) || c == 127)) {
-      bytes += '?';  // a name cannot move the cursor or ring the bell
-      continue;
     }
     bytes += c;
   }

@@ -4,12 +4,14 @@
 
 #include "hosts/windows/restore.hpp"
 #include "hosts/windows/text.hpp"
+#include "platform/port_messages.hpp"
 
 namespace meldor {
 
 WindowsHost::WindowsHost()
-    : host_{screen_, listing_,       files_,         ports_,      keyboard_,
-            clock_,  NameStyle::dos, status_style(), "README.txt"} {
+    : host_{screen_,     listing_, files_,         ports_,
+            keyboard_,   clock_,   NameStyle::dos, status_style(system_environment()),
+            "README.txt"} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
 }
@@ -51,15 +53,7 @@ void WindowsHost::end(int status) {
 }
 
 void WindowsHost::report_failure(std::string_view text, std::string_view advice) {
-  std::string lines = screen_.at_line_start() ? "" : "\n";
-  for (const std::string_view line : {text, advice}) {
-    if (!line.empty()) {
-      lines += "meldor: ";
-      lines += line;
-      lines += '\n';
-    }
-  }
-  screen_.print_host_text(lines);
+  meldor::report_failure(screen_, screen_.at_line_start(), text, advice);
 }
 
 }  // namespace meldor

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "hosts/windows/console.hpp"
-#include "hosts/windows/devices.hpp"
 #include "hosts/windows/files.hpp"
+#include "hosts/windows/keyboard.hpp"
+#include "hosts/windows/serial_ports.hpp"
 #include "platform/host.hpp"
 
 namespace meldor {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "hosts/windows/devices.hpp"
+#include "hosts/windows/serial_ports.hpp"
 
 namespace meldor {
 namespace {
