@@ -8,17 +8,19 @@ namespace meldor {
 
 std::string port_variable(int number) { return "MELDOR_COM" + std::to_string(number); }
 
+std::string setting(const char* name, const EnvironmentLookup& environment) {
+  const char* value = environment(name);
+  std::string_view text = value == nullptr ? std::string_view() : std::string_view(value);
+  constexpr std::string_view blanks = " \t";
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(blanks)));
+  text.remove_suffix(text.size() - (text.find_last_not_of(blanks) + 1));
+  return std::string(text);
+}
+
 std::string port_device(int number, std::string_view built_in,
                         const EnvironmentLookup& environment) {
-  const char* value = environment(port_variable(number).c_str());
-  std::string_view name = value == nullptr ? std::string_view() : std::string_view(value);
-  constexpr std::string_view blanks = " \t";
-  name.remove_prefix(std::min(name.size(), name.find_first_not_of(blanks)));
-  name.remove_suffix(name.size() - (name.find_last_not_of(blanks) + 1));
-  if (name.empty()) {
-    return std::string(built_in);
-  }
-  return std::string(name);
+  std::string name = setting(port_variable(number).c_str(), environment);
+  return name.empty() ? std::string(built_in) : name;
 }
 
 std::string port_device(int number, std::string_view built_in) {

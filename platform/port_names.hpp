@@ -12,6 +12,11 @@ namespace meldor {
 // Looks up an environment variable; nullptr when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
+// The value of the environment variable `name` without the blanks and tabs
+// around it (`set NAME=value && ...` in cmd leaves one behind); empty when
+// it is not set.
+std::string setting(const char* name, const EnvironmentLookup& environment);
+
 // The environment variable that names the device of COM`number`:
 // MELDOR_COM1 to MELDOR_COM4.
 std::string port_variable(int number);

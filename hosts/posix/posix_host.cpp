@@ -19,6 +19,11 @@ PosixHost::PosixHost()
   // run ends through end_quietly_without_reader.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   install_restoring_signal_handlers();
+  // A value of MELDOR_STATUS that asks for nothing is said at once; the run
+  // goes on as without it.
+  if (const std::string notice = status_style_notice(); !notice.empty()) {
+    meldor::report_failure(screen_, true, notice);
+  }
 }
 
 void PosixHost::report_failure(std::string_view text, std::string_view advice) {

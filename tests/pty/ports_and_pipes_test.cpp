@@ -70,6 +70,47 @@ TEST(PortsFromTheEnvironment, EmptyVariableOrOneOfAnotherPortKeepsTheBuiltInDevi
   EXPECT_EQ(outcome.screen, uploaded(1, 40) + "Programmende.\n");
 }
 
+// A port that is not there or is no serial port: the system's text, and a
+// line that names the ports there are (the test build looks for them in its
+// folder), in the order people count them. A device node without its
+// hardware fails to open with EIO, as a pseudo-terminal that is not yet
+// unlocked does.
+TEST(PortsFromTheEnvironment, PortThatIsNotThereOrNoPortLeadsToThePortsThereAre) {
+  const LockedPseudoTerminal locked;
+  ASSERT_FALSE(locked.slave.empty());
+  const std::string& locked_slave = locked.slave;
+  const std::string none =
+      "meldor: Keine serielle Schnittstelle gefunden; "
+      "Wahl mit MELDOR_COM1=/dev/ttyUSB0 meldor 1\n";
+  const struct {
+    const char* what;
+    std::string device;
+    std::map<std::string, std::string> files;
+    std::string lines;
+  } cases[] = {
+      {"device without hardware",
+       locked_slave,
+       {},
+       "meldor: " + locked_slave + ": Input/output error\n" + none},
+      {"folder", "/tmp", {}, "meldor: /tmp: ist keine serielle Schnittstelle\n" + none},
+      {"no such device",
+       "./ttyUSB7",
+       {{"ttyUSB10", ""}, {"ttyACM0", ""}, {"ttyUSB2", ""}},
+       "meldor: ./ttyUSB7: No such file or directory\n"
+       "meldor: Serielle Schnittstellen: ./ttyUSB2 ./ttyUSB10 ./ttyACM0; "
+       "Wahl mit MELDOR_COM1=./ttyUSB2 meldor 1\n"},
+  };
+  for (const auto& c : cases) {
+    Session session = upload_of("");
+    session.environment["MELDOR_COM1"] = c.device;
+    session.files = c.files;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 1) << c.what;
+    EXPECT_EQ(outcome.requests, "") << c.what;
+    EXPECT_EQ(outcome.screen, banner + asking(1) + c.lines) << c.what;
+  }
+}
+
 TEST(PortsFromTheEnvironment, PortOfAGroupTheUserIsNotInGetsAHint) {
   if (!can_run_as_another_user()) {
     GTEST_SKIP() << "needs root to run the program as another user";

@@ -187,6 +187,53 @@ TEST(UploadEndToEnd, PortLeftOpenToOthersAfterTheRun) {
   }
 }
 
+// Whatever another program left on the line (flow control, a cooked line,
+// 7E2 at 1200 baud), the controller finds it raw, 8N1 at 9600 baud without
+// flow control at the first request; afterwards it is as it was found.
+TEST(UploadEndToEnd, LineIsRawEightNOneWithoutFlowControlAndPutBackAfter) {
+  const std::string program = program_with_every_token(300);
+  Session session = upload_of(program);
+  session.port_settings_of_another_program = true;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.listing, listing_from_file(program));
+  const termios& line = outcome.port_at_first_request;
+  EXPECT_EQ(line.c_cflag & CRTSCTS, 0U);
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF | IXANY), 0U);
+  EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0U);
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
+  EXPECT_EQ(line.c_oflag & OPOST, 0U);
+  EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(cfgetispeed(&line), B9600);
+  EXPECT_EQ(cfgetospeed(&line), B9600);
+  EXPECT_EQ(line.c_cc[VMIN], 0);
+  EXPECT_EQ(line.c_cc[VTIME], 0);
+  EXPECT_NE(outcome.port_before.c_cflag & CRTSCTS, 0U);
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+// A port that another program has taken for its exclusive use before the
+// run (only root can open it then) is still that program's alone after it,
+// after a good upload and after an end by a signal.
+TEST(UploadEndToEnd, ExclusiveUseOfAnotherProgramStaysAfterTheRun) {
+  if (!can_run_as_another_user()) {
+    GTEST_SKIP() << "needs root to open a port that another program holds exclusively";
+  }
+  for (const int signal : {0, SIGTERM}) {
+    Session session = upload_of(program_with_every_token(1500));
+    session.port_exclusive_before = true;
+    session.signal = signal;
+    session.signal_at = 1;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, signal == 0 ? 0 : 128 + signal) << signal;
+    // What the controller sends after an end by a signal may come back to it
+    // by the old settings, which echo.
+    EXPECT_EQ(outcome.requests.substr(0, 2), "\x01\x03") << signal;
+    EXPECT_TRUE(outcome.port_exclusive_after) << signal;
+  }
+}
+
 TEST(UploadEndToEnd, PortInUse) {
   Session session = upload_of("");
   session.port_in_use = true;
@@ -357,6 +404,28 @@ TEST(UploadOnTerminal, CtrlCEndsTheRunAndRestoresTerminalAndPort) {
   EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - 6), show_cursor);
   EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after));
   EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+// Ctrl-C, a kill, a hang-up of the terminal and a quit (Ctrl-\) during the
+// upload: the run ends by that signal, with the cursor shown again, the terminal
+// and the port as they were, and the port open to others again.
+TEST(UploadOnTerminal, FatalSignalsPutTerminalAndPortBack) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    Session session = on_terminal(upload_of(program_with_every_token(2000)));
+    session.typing = {{0.2, "x"}};  // a key press leaves the cursor hidden
+    session.signal = signal;
+    session.signal_at = 1;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 128 + signal) << signal;
+    // What the controller sends after the end may come back to it by the
+    // old settings, which echo.
+    EXPECT_EQ(outcome.requests.substr(0, 2), "\x01\x03") << signal;
+    ASSERT_GE(outcome.screen.size(), 6U) << signal;
+    EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - 6), show_cursor) << signal;
+    EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after)) << signal;
+    EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after)) << signal;
+    EXPECT_FALSE(outcome.port_exclusive_after) << signal;
+  }
 }
 
 // A terminal that cannot take escape sequences (an editor's shell buffer, a

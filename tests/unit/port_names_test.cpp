@@ -41,6 +41,30 @@ TEST(PortNames, BlanksAroundTheValueAreNoPartOfTheName) {
   }
 }
 
+TEST(PortNames, PortsInTheOrderPeopleCountThem) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"/dev/ttyUSB2", "/dev/ttyUSB10", true},
+      {"/dev/ttyUSB10", "/dev/ttyUSB2", false},
+      {"COM3", "COM10", true},
+      {"COM10", "COM10", false},
+      {"/dev/ttyACM9", "/dev/ttyUSB0", true},  // letters first, byte by byte
+      {"usb-1a86-if00-port2", "usb-1a86-if00-port10", true},
+      {"usb-FTDI_A9X-if00", "usb-FTDI_B1-if00", true},
+      {"ttyUSB01", "ttyUSB1", false},  // one value: the shorter writing first
+      {"ttyUSB1", "ttyUSB01", true},
+      {"ttyUSB", "ttyUSB0", true},
+      {"ttyUSB2a", "ttyUSB2b", true},
+      {"ttyUSB99999999999999999999", "ttyUSB100000000000000000000", true},  // beyond 64 bits
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(natural_less(c.a, c.b), c.less) << c.a << " before " << c.b;
+  }
+}
+
 TEST(PortNames, GuideNamesThePortsThereAreAndHowToChooseOne) {
   const struct {
     int number;

@@ -68,6 +68,39 @@ TEST(Run, MissingFile) {
   }
 }
 
+// A name that stands for a folder, a device or a FIFO is no file, and a
+// line after the message says what it is: the full name, or the name as
+// given when only the completion's ".DAT" made it a missing file.
+TEST(Run, MissingFileThatIsAFolderDeviceOrFifoIsSaidSo) {
+  const struct {
+    const char* argument;
+    const char* full_name;
+    const char* non_file;
+    NonFile kind;
+    const char* line;
+  } cases[] = {
+      {"PROG", "PROG.DAT", "PROG.DAT", NonFile::folder,
+       "meldor: PROG.DAT ist ein Ordner, keine Datei\n"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0.DAT", "/dev/ttyUSB0", NonFile::device,
+       "meldor: /dev/ttyUSB0 ist ein Ger\x84t, keine Datei\n"},
+      {"PIPE.DAT", "PIPE.DAT", "PIPE.DAT", NonFile::fifo,
+       "meldor: PIPE.DAT ist ein FIFO, keine Datei\n"},
+      // The extension as given is kept: no second try without it.
+      {"WORK.DAT", "WORK.DAT", "WORK", NonFile::folder, ""},
+      {"NOSUCH", "NOSUCH.DAT", "OTHER", NonFile::folder, ""},
+  };
+  for (const auto& c : cases) {
+    FakeHost fake;
+    fake.files.non_files[c.non_file] = c.kind;
+    auto host = fake.host();
+    EXPECT_EQ(run_meldor(c.argument, host), 0);
+    EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name + "\"\nDie Datei " +
+                                      c.full_name + " existiert nicht.\n" + c.line)
+        << c.argument;
+    EXPECT_EQ(fake.listing.text(), "");
+  }
+}
+
 TEST(Run, ChoiceOfTheReader) {
   const struct {
     const char* argument;
@@ -150,6 +183,30 @@ TEST(Run, PortDigitsStartTheUpload) {
                                       std::to_string(port) +
                                       " angeschlossenen C-Control.\n"
                                       "Ich verbinde mit der C-Control. Antwortet nicht!\n");
+  }
+}
+
+// Esc while the port does not take the program request ends the run with
+// **BREAK**, as every Esc does: no listing, no "Programmende.", and in the
+// strict style the status of a run that ends with one of its messages.
+TEST(Run, EscWhileTheProgramRequestIsNotTakenListsNothing) {
+  for (const StatusStyle style : {StatusStyle::plain, StatusStyle::strict}) {
+    FakeHost fake;
+    fake.ports.replies['\x01'] = {{0.05, "CCTRL-BASIC\r"}};
+    fake.ports.takes = 1;  // the identification request, then nothing
+    fake.clock.on_pause = [&fake] {
+      if (fake.clock.elapsed > 1.5 && fake.clock.elapsed < 1.65) fake.keyboard.keys = {27};
+    };
+    Host host = fake.host();
+    host.status_style = style;
+    EXPECT_EQ(run_meldor("2", host), style == StatusStyle::strict ? message_end_status : 0);
+    EXPECT_EQ(fake.ports.sent, "\x01");
+    EXPECT_EQ(fake.listing.text(), "");
+    EXPECT_EQ(fake.screen.text(), banner +
+                                      "\nIch hole den EEPROM-Inhalt der \x81"
+                                      "ber COM2 angeschlossenen C-Control.\n"
+                                      "Ich verbinde mit der C-Control. Fertig!\n"
+                                      "Ich lese den CCONTROL-Code.<show><hide>**BREAK**\n");
   }
 }
 
