@@ -530,18 +530,34 @@ TEST(StrictStatus, EndsOfAnUpload) {
 
 // --- texts of the host on the terminal ----------------------------------------
 
+// C0 and DEL, the C1 controls in UTF-8 (U+009B is a CSI for many
+// terminals), a lone C1 byte and bytes that are not UTF-8: each shown as
+// "?" on a terminal, in a UTF-8 locale and in the C locale alike; the
+// letters of UTF-8 stay. Into a file the bytes go as they are.
 TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {
   const std::string name =
       "A\x1b]0;X\x07"
-      "B\x7f\t";
+      "B\x7f\t\xC2\x9B"
+      "2J\x9B"
+      "2J\xC3\xBC\xFF\xC3";
   Session session;
   session.arguments = {name};
   session.terminal = true;
-  const Outcome terminal = run_session(MELDOR_PROGRAM, session);
-  EXPECT_EQ(terminal.status, 0);
-  EXPECT_EQ(terminal.screen, banner +
-                                 "Eingabedatei: \"A?]0;X?B??.DAT\"\n"
-                                 "Die Datei A?]0;X?B??.DAT existiert nicht.\n");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    session.locale = locale;
+    const Outcome terminal = run_session(MELDOR_PROGRAM, session);
+    EXPECT_EQ(terminal.status, 0);
+    const std::string own_banner = std::string(locale) == "C"
+                                       ? banner
+                                       : "\nTarvix-Disassembler V2.00 QZ\n"
+                                         "Freie Software unter der MIT-Lizenz, ohne jede "
+                                         "Gew\xC3\xA4hrleistung.\n\n";
+    EXPECT_EQ(terminal.screen, own_banner +
+                                   "Eingabedatei: \"A?]0;X?B???2J?2J\xC3\xBC??.DAT\"\n"
+                                   "Die Datei A?]0;X?B???2J?2J\xC3\xBC??.DAT existiert nicht.\n")
+        << locale;
+  }
+  session.locale = "C";
   session.terminal = false;
   const Outcome file = run_session(MELDOR_PROGRAM, session);
   EXPECT_EQ(file.screen, banner + "Eingabedatei: \"" + name + ".DAT\"\nDie Datei " + name +

@@ -327,6 +327,13 @@ check("listing on the console: the cursor to column 79 at the end",
       re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*\x1b\[(78C|\d+;79H)$", shown),
       shown[-200:])
 
+# A name with a C1 control (U+009B, a CSI for many terminals) and an escape
+# sequence in it: on the console each control shows as "?".
+status, shown, _ = run_on_console(None, [], "A\u009b2JB\x1b[31m", wait_for=b"\xff\xff")
+check("a name on the console: its controls shown as ?",
+      shown.count(b"A?2JB?[31m.DAT") == 2 and "\u009b".encode() not in shown and
+      b"\x1b[31m" not in shown and status == 0, (status, shown[-300:]))
+
 # A console of its own (a double-click, a file dropped onto the program):
 # the run ends by asking for a key and waits for it; from cmd it does not.
 # The prompt stands on a line of its own.
