@@ -95,10 +95,12 @@ TEST(PortsFromTheEnvironment, PortThatIsNotThereOrNoPortLeadsToThePortsThereAre)
       {"folder", "/tmp", {}, "meldor: /tmp: ist keine serielle Schnittstelle\n" + none},
       {"no such device",
        "./ttyUSB7",
-       {{"ttyUSB10", ""}, {"ttyACM0", ""}, {"ttyUSB2", ""}},
+       // Made in byte order (ttyUSB1, ttyUSB10, ttyUSB2), which is neither
+       // that order nor its reverse.
+       {{"ttyUSB10", ""}, {"ttyACM0", ""}, {"ttyUSB2", ""}, {"ttyUSB1", ""}},
        "meldor: ./ttyUSB7: No such file or directory\n"
-       "meldor: Serielle Schnittstellen: ./ttyUSB2 ./ttyUSB10 ./ttyACM0; "
-       "Wahl mit MELDOR_COM1=./ttyUSB2 meldor 1\n"},
+       "meldor: Serielle Schnittstellen: ./ttyUSB1 ./ttyUSB2 ./ttyUSB10 ./ttyACM0; "
+       "Wahl mit MELDOR_COM1=./ttyUSB1 meldor 1\n"},
   };
   for (const auto& c : cases) {
     Session session = upload_of("");
