@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "analysis/analysis.hpp"
+#include "analysis/listings.hpp"
 #include "driver/file_names.hpp"
 #include "driver/listing.hpp"
 #include "driver/missing_file.hpp"
@@ -119,11 +121,31 @@ std::string usage_text() {
 
 void print_banner(Screen& screen) { screen.print(banner); }
 
+// The annotated or the JSON listing of the analysed image. On the console
+// an empty line follows it, as it follows a listing that does not end with
+// a separator line.
+void write_analysed_listing(ImageView image, Host& host) {
+  const Analysis analysis = analyse_program(image);
+  const Annotations annotations{Names(analysis), {}};
+  if (host.listing_style == ListingStyle::json) {
+    host.listing.write_utf8(json_listing(image, analysis, annotations));
+  } else {
+    host.listing.write(annotated_listing(image, analysis, annotations));
+  }
+  if (host.listing.is_console()) {
+    host.screen.print("\n");
+  }
+}
+
 // The listing and the closing message.
 int list_image(const ProgramImage& image, Host& host) {
   Screen& screen = host.screen;
   screen.print("\n");
-  list_program(image.prefixed(), host.listing, screen);
+  if (host.listing_style == ListingStyle::exact) {
+    list_program(image.prefixed(), host.listing, screen);
+  } else {
+    write_analysed_listing(image.prefixed(), host);
+  }
   screen.print("Programmende.\n");
   screen.move_cursor_to_column(79);
   return 0;
@@ -151,6 +173,10 @@ int run_meldor(std::string_view argument, Host& host) {
   if (argument.empty() || argument == "/?") {
     screen.print(usage_text());
     return 0;
+  }
+  if (host.listing_style == ListingStyle::unknown) {
+    screen.print("\nmeldor: MELDOR_LISTING kennt nur annotated und json\n");
+    return message_end_status;
   }
 
   screen.print("\n");
