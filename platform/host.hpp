@@ -145,6 +145,9 @@ class SerialPorts {
   // The serial ports this machine has, by the names a user gives them (a
   // device path, a COM name); empty when it has none or cannot tell.
   [[nodiscard]] virtual std::vector<std::string> existing_ports() const { return {}; }
+  // The device that the environment names for COM`number` (MELDOR_COMn);
+  // empty when the port stands for the build's own device.
+  [[nodiscard]] virtual std::string device_from_environment(int /*number*/) const { return {}; }
 };
 
 class Keyboard {

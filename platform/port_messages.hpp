@@ -18,9 +18,9 @@ inline constexpr std::string_view port_in_use = ": wird von einem anderen Progra
 inline constexpr std::string_view adapter_lost = ": Verbindung zum Adapter verloren";
 
 // Prints "meldor: " and `text` on a line of its own (after a line end when
-// the screen's last text did not end its line), and so `advice` on the next
-// line unless it is empty. Both are texts of the host: on a terminal their
-// control characters are shown as "?".
+// the screen's last text did not end its line), and so each line of
+// `advice` (lines end at "\n"). Both are texts of the host: on a terminal
+// their control characters are shown as "?", so that `text` stays one line.
 void report_failure(Screen& screen, bool at_line_start, std::string_view text,
                     std::string_view advice = {});
 

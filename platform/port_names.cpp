@@ -58,6 +58,13 @@ bool natural_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+std::string port_choice(int number, std::string_view port) {
+  const std::string variable = port_variable(number);
+  const std::string name(port);
+  return "set " + variable + "=" + name + " oder $env:" + variable + "='" + name +
+         "', dann meldor " + std::to_string(number);
+}
+
 std::string port_guide(int number, const std::vector<std::string>& existing, bool dos_style) {
   std::string line;
   if (existing.empty()) {
@@ -72,10 +79,13 @@ std::string port_guide(int number, const std::vector<std::string>& existing, boo
   const std::string example =
       existing.empty() ? (dos_style ? "COM5" : "/dev/ttyUSB0") : existing.front();
   const std::string digit = std::to_string(number);
-  line += "; Wahl mit ";
   if (dos_style) {
-    line += "set " + port_variable(number) + "=" + example + ", dann meldor " + digit;
+    // Both shells' commands on a line of their own, so that no line passes
+    // 79 columns.
+    line += '\n';
+    line += port_choice(number, example);
   } else {
+    line += "; Wahl mit ";
     line += port_variable(number) + "=" + example + " meldor " + digit;
   }
   return line;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -318,6 +319,10 @@ class PosixSerialPort final : public SerialPort {
 
 std::unique_ptr<SerialPort> PosixSerialPorts::open(int number) {
   return std::make_unique<PosixSerialPort>(serial_device_path(number));
+}
+
+std::string PosixSerialPorts::device_from_environment(int number) const {
+  return setting(port_variable(number).c_str(), [](const char* name) { return std::getenv(name); });
 }
 
 std::vector<std::string> PosixSerialPorts::existing_ports() const {

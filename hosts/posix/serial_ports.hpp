@@ -18,6 +18,7 @@ class PosixSerialPorts final : public SerialPorts {
  public:
   std::unique_ptr<SerialPort> open(int number) override;
   [[nodiscard]] std::vector<std::string> existing_ports() const override;
+  [[nodiscard]] std::string device_from_environment(int number) const override;
 };
 
 // The device that stands for COM`number` (1 to 4).

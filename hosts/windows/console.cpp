@@ -159,14 +159,11 @@ void WindowsScreen::set_cursor_visible(bool visible) {
   cursor_hidden_ = !visible;
 }
 
-void WindowsScreen::move_cursor_to_column(int column) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!console_ || ::GetConsoleScreenBufferInfo(handle_, &info) == 0) {
-    return;
-  }
-  const SHORT last = static_cast<SHORT>(info.dwSize.X - 1);
-  const SHORT x = static_cast<SHORT>(column - 1);
-  ::SetConsoleCursorPosition(handle_, COORD{x < last ? x : last, info.dwCursorPosition.Y});
+void WindowsScreen::move_cursor_to_column(int /*column*/) {
+  // cmd, PowerShell and every program after this one on the console (a
+  // pager reading the listing, the echo of a batch file) write wherever the
+  // cursor stands, so moving it to column 79 would start their text there;
+  // the move is left out, as on POSIX.
 }
 
 void WindowsScreen::restore_cursor() {

@@ -234,6 +234,10 @@ std::unique_ptr<SerialPort> WindowsSerialPorts::open(int number) {
   return std::make_unique<WindowsSerialPort>(serial_port_name(number));
 }
 
+std::string WindowsSerialPorts::device_from_environment(int number) const {
+  return setting(port_variable(number).c_str(), system_environment());
+}
+
 std::vector<std::string> WindowsSerialPorts::existing_ports() const {
   std::vector<std::string> ports;
   HKEY key = nullptr;

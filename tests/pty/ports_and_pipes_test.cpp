@@ -56,7 +56,12 @@ TEST(PortsFromTheEnvironment, VariableWinsOverTheBuiltInDevice) {
     const Outcome outcome = run_session(MELDOR_PROGRAM, session);
     EXPECT_EQ(outcome.status, 0) << port;
     EXPECT_EQ(outcome.requests, "\x01\x03") << port;
-    EXPECT_EQ(outcome.screen, uploaded(port, 40) + "Programmende.\n") << port;
+    // The device the variable names is said after the progress text.
+    const std::string said =
+        "meldor: COM" + std::to_string(port) + " ist " + outcome.port_device + "\n";
+    std::string expected = uploaded(port, 40) + "Programmende.\n";
+    expected.insert(banner.size() + asking(port).size(), said);
+    EXPECT_EQ(outcome.screen, expected) << port;
     EXPECT_NE(outcome.listing.find("PRINT \"Hallo\",0\r\n"), std::string::npos) << port;
   }
 }
@@ -109,7 +114,8 @@ TEST(PortsFromTheEnvironment, PortThatIsNotThereOrNoPortLeadsToThePortsThereAre)
     const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
     EXPECT_EQ(outcome.status, 1) << c.what;
     EXPECT_EQ(outcome.requests, "") << c.what;
-    EXPECT_EQ(outcome.screen, banner + asking(1) + c.lines) << c.what;
+    EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: COM1 ist " + c.device + "\n" + c.lines)
+        << c.what;
   }
 }
 
@@ -123,7 +129,8 @@ TEST(PortsFromTheEnvironment, PortOfAGroupTheUserIsNotInGetsAHint) {
   const Outcome outcome = run_session(MELDOR_PROGRAM, session);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.requests, "");
-  EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: " + outcome.port_device +
+  EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: COM1 ist " + outcome.port_device +
+                                "\nmeldor: " + outcome.port_device +
                                 ": Permission denied\n"
                                 "meldor: Zugriff hat die Gruppe dialout: sudo usermod -aG "
                                 "dialout $USER, dann neu anmelden\n");

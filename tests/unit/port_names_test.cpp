@@ -84,14 +84,26 @@ TEST(PortNames, GuideNamesThePortsThereAreAndHowToChooseOne) {
       {2,
        {"COM3", "COM7"},
        true,
-       "Serielle Schnittstellen: COM3 COM7; Wahl mit set MELDOR_COM2=COM3, dann meldor 2"},
+       "Serielle Schnittstellen: COM3 COM7\n"
+       "set MELDOR_COM2=COM3 oder $env:MELDOR_COM2='COM3', dann meldor 2"},
       {1,
        {},
        true,
-       "Keine serielle Schnittstelle gefunden; Wahl mit set MELDOR_COM1=COM5, dann meldor 1"},
+       "Keine serielle Schnittstelle gefunden\n"
+       "set MELDOR_COM1=COM5 oder $env:MELDOR_COM1='COM5', dann meldor 1"},
+      {1,
+       {"COM12"},
+       true,
+       "Serielle Schnittstellen: COM12\n"
+       "set MELDOR_COM1=COM12 oder $env:MELDOR_COM1='COM12', dann meldor 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(port_guide(c.number, c.existing, c.dos_style), c.guide);
+    const std::string guide = port_guide(c.number, c.existing, c.dos_style);
+    EXPECT_EQ(guide, c.guide);
+    // Within 79 columns behind "meldor: " for ports of up to five letters.
+    if (c.dos_style) {
+      EXPECT_LE(guide.size() - guide.find('\n') - 1 + 8, 79U) << guide;
+    }
   }
 }
 

@@ -231,8 +231,8 @@ TEST(Upload, PortThatIsNotThereLeadsToThoseThatAre) {
           style == NameStyle::posix
               ? "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 "
                 "meldor 2"
-              : "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit set MELDOR_COM2=/dev/ttyACM0, "
-                "dann meldor 2");
+              : "Serielle Schnittstellen: /dev/ttyACM0\nset MELDOR_COM2=/dev/ttyACM0 oder "
+                "$env:MELDOR_COM2='/dev/ttyACM0', dann meldor 2");
     }
     EXPECT_EQ(fake.ports.sent, "");
   }
