@@ -20,7 +20,7 @@ print("PE time stamp: %d" % stamp)
 texts = data.decode("utf-16-le", "ignore") + data[1:].decode("utf-16-le", "ignore")
 ok = stamp == 0
 for key, value in (("ProductName", "meldor"), ("ProductVersion", sys.argv[2]),
-                   ("FileVersion", sys.argv[2]), ("LegalCopyright", "MIT License")):
+                   ("FileVersion", sys.argv[2]), ("LegalCopyright", "Copyright (c) 2026 The meldor developers")):
     found = re.search(key + "\0+" + re.escape(value), texts)
     print("%s: %s" % (key, "found" if found else "missing"))
     ok = ok and found is not None

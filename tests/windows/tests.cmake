@@ -54,6 +54,13 @@ add_test(NAME windows.reproducible
                  ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
 
+# The ZIP as a user meets it: unpacked as README.txt says, and README.txt's
+# cmd command lines run there; what the exe carries for a release.
+add_test(NAME windows.zip-as-unpacked
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.py
+                 ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(windows.zip-as-unpacked PROPERTIES TIMEOUT 300 LABELS package)
+
 # Many complete runs in a row, each of which ends with status 0 (the loop of
 # 5000 is the same script run by hand).
 add_test(NAME wine.end-of-every-run
