@@ -61,6 +61,13 @@ add_test(NAME windows.zip-as-unpacked
                  ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(windows.zip-as-unpacked PROPERTIES TIMEOUT 300 LABELS package)
 
+# The scoop and winget manifests of a release, made from this build's ZIP,
+# against the schemas kept in packaging/windows/schemas (offline).
+add_test(NAME windows.package-manager-manifests
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/manifests_test.py
+                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows.package-manager-manifests PROPERTIES TIMEOUT 300 LABELS package)
+
 # Many complete runs in a row, each of which ends with status 0 (the loop of
 # 5000 is the same script run by hand).
 add_test(NAME wine.end-of-every-run
