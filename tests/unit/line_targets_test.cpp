@@ -88,8 +88,9 @@ TEST(LineTargets, EveryInstructionAsTheDecoderReadsIt) {
                    screen);
       LineTargets targets;
       targets.feed(listing.text());
-      const std::vector<std::uint32_t> found(targets.words().begin(),
-                                             targets.words().begin() + 2 + targets.words()[1]);
+      const std::vector<std::uint32_t> found(
+          targets.words().begin(),
+          targets.words().begin() + 2 + static_cast<std::ptrdiff_t>(targets.words()[1]));
       EXPECT_EQ(found, expected) << "token " << token << ", then " << second;
     }
   }

@@ -51,7 +51,7 @@ endforeach()
 # with SOURCE_DATE_EPOCH, the same ZIP.
 add_test(NAME windows.reproducible
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/reproducible.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_TOOLCHAIN_FILE})
 set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
 
 # The ZIP as a user meets it: unpacked as README.txt says, and README.txt's
