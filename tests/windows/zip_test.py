@@ -85,6 +85,23 @@ try:
           "one file at a time" in readme and "OK once more" in readme and "Report a fault" in readme,
           readme[:600])
     check("README.txt has CR LF line ends", "\n" not in readme.replace("\r\n", ""))
+    # PowerShell runs no program from the current folder by its bare name,
+    # and its ">" re-encodes: every PowerShell line calls .\meldor, and one
+    # that writes a listing hands the whole command line to cmd in quotes.
+    powershell = [m.group(1) for m in (re.match(r"^\s+PS [A-Z]:\\[^>]*> (.*)$", line)
+                                        for line in readme.split("\r\n")) if m]
+
+    def program_of(line):
+        """The program a PowerShell line runs, also inside cmd /c "..."."""
+        inner = re.match(r'^cmd /c "(.*)"$', line)
+        return (inner.group(1) if inner else line).split(" ")[0]
+
+    calling = [line for line in powershell if re.search(r"meldor(\.exe)?$", program_of(line))]
+    check("README.txt: every PowerShell line that runs meldor calls .\\meldor",
+          len(calling) >= 3 and all(program_of(line) == ".\\meldor" for line in calling), calling)
+    check("README.txt: PowerShell lines that write a listing go through cmd /c \"...\"",
+          all(re.match(r'^cmd /c "[^"]*>[^"]*"$', line) for line in calling if ">" in line),
+          calling)
 
     # meldor.exe: subsystem and system version 6.0 (what it imports needs
     # Vista), its manifest (supported systems, long paths, no code page of
