@@ -80,11 +80,11 @@ void append_list(std::string& out, const Values& values) {
   }
 }
 
-const std::string* comment_at(const Annotations& annotations, Position address) {
+const LineComment* comment_at(const Annotations& annotations, Position address) {
   const auto found = std::lower_bound(
       annotations.comments.begin(), annotations.comments.end(), address,
       [](const LineComment& comment, Position wanted) { return comment.address < wanted; });
-  return found != annotations.comments.end() && found->address == address ? &found->text : nullptr;
+  return found != annotations.comments.end() && found->address == address ? &*found : nullptr;
 }
 
 // The text of a line in the annotated listing, without remarks.
@@ -104,10 +104,37 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line,
   }
 }
 
+// Whether the values of a table line read as a text: bytes, three in four
+// of them printable ASCII.
+bool reads_as_text(const std::vector<std::int32_t>& values) {
+  std::size_t printable = 0;
+  for (const std::int32_t value : values) {
+    if (value < 0 || value > 255) {
+      return false;
+    }
+    printable += value >= 32 && value < 127 ? 1 : 0;
+  }
+  return !values.empty() && printable * 4 >= values.size() * 3;
+}
+
 // The remarks of a line: what the analysis says of it, then the user's.
 void append_remarks(std::string& out, ImageView image, const Line& line,
                     const Annotations& annotations) {
   std::string remarks;
+  if (line.kind == LineKind::table) {
+    const std::vector<std::int32_t> values = table_values(image, line);
+    if (reads_as_text(values)) {
+      std::vector<std::uint8_t> bytes(values.begin(), values.end());
+      remarks += "text: ";
+      // As an inline text, which ends with its zero byte.
+      std::string text;
+      append_inline_text_notation(text, bytes);
+      remarks += text.substr(0, text.size() - (text.ends_with("\",0") ? 2 : 1));
+      if (remarks.back() == ',') {
+        remarks.pop_back();
+      }
+    }
+  }
   if (line.kind == LineKind::unreached) {
     remarks += "unreached";
   }
@@ -116,9 +143,9 @@ void append_remarks(std::string& out, ImageView image, const Line& line,
     remarks += "cut off: ";
     remarks += listing_text(image, line);
   }
-  if (const std::string* comment = comment_at(annotations, line.start)) {
+  if (const LineComment* comment = comment_at(annotations, line.start)) {
     remarks += remarks.empty() ? "" : "; ";
-    remarks += *comment;
+    remarks += comment->text;
   }
   if (!remarks.empty()) {
     out += " ; ";
@@ -249,9 +276,10 @@ void append_cross_reference(std::string& out, const Analysis& analysis, const Na
 
 // JSON.
 
-void append_json_string(std::string& out, std::string_view cp437) {
+// A UTF-8 text as a JSON string.
+void append_json_utf8(std::string& out, std::string_view utf8) {
   out += '"';
-  for (const char c : cp437_to_utf8(cp437)) {
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -266,6 +294,11 @@ void append_json_string(std::string& out, std::string_view cp437) {
     }
   }
   out += '"';
+}
+
+// A code page 437 text as a JSON string.
+void append_json_string(std::string& out, std::string_view cp437) {
+  append_json_utf8(out, cp437_to_utf8(cp437));
 }
 
 std::string_view kind_name(LineKind kind) {
@@ -330,9 +363,13 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
   out += ",\"from\":[";
   append_list(out, sources_of(analysis, line));
   out += ']';
-  if (const std::string* comment = comment_at(annotations, line.start)) {
+  if (const LineComment* comment = comment_at(annotations, line.start)) {
     out += ",\"comment\":";
-    append_json_string(out, *comment);
+    if (comment->utf8.empty()) {
+      append_json_string(out, comment->text);
+    } else {
+      append_json_utf8(out, comment->utf8);
+    }
   }
   out += '}';
 }
@@ -354,6 +391,16 @@ std::string annotated_listing(ImageView image, const Analysis& analysis,
                               const Annotations& annotations) {
   std::string out;
   out.reserve(analysis.lines.size() * 40);
+  // The cells with names of their own, first: what each name stands for.
+  for (const Names::CellName& name : annotations.names.cells()) {
+    out += name.name;
+    out += " = ";
+    out += cell_text(name.cell);
+    out += line_end;
+  }
+  if (!annotations.names.cells().empty()) {
+    out += line_end;
+  }
   for (const Line& line : analysis.lines) {
     if (const std::string_view name = annotations.names.of_line(line.start); !name.empty()) {
       out += name;

@@ -15,6 +15,7 @@ namespace meldor {
 struct LineComment {
   Position address = 0;
   std::string text;  // code page 437
+  std::string utf8;  // the same in UTF-8, where the user wrote it so
 };
 
 // What the listings write besides the analysis: the names and the comments
@@ -26,6 +27,8 @@ struct Annotations {
 
 // The annotated listing of the prefixed `image`:
 //
+//   - first, for each cell with a name of the user's, what the name stands
+//     for ("Zaehler = BYTE[1]"), then an empty line;
 //   - each line as the listing has it: the address, up to four of its
 //     bytes in hex (".." in the last slot for more), then its text;
 //   - the name of a line on a line of its own before it ("SUB_0047:");

@@ -59,6 +59,9 @@ char* put_address_and_bytes(char* at, ImageView image, const Instruction& instru
 void list_program(ImageView image, ListingOutput& listing, Screen& screen,
                   InstructionObserver* observer) {
   TextBuffer batch(batch_size + line_room);
+  if (observer != nullptr) {
+    observer->begin(image);
+  }
   const Position end = image.size();
   Position pos = 4;
   // The listing ends with a separator line when its last instruction ends a

@@ -189,6 +189,8 @@ struct Host {
   std::string_view manual_page = default_manual_page;
   // Which listing the run writes.
   ListingStyle listing_style = ListingStyle::exact;
+  // The info file of the annotated and JSON listings, or empty.
+  std::string info_file{};
 };
 
 }  // namespace meldor

@@ -42,6 +42,22 @@ ListingStyle listing_style(const EnvironmentLookup& environment) {
   return style == "json" ? ListingStyle::json : ListingStyle::unknown;
 }
 
+std::string info_file_name(const EnvironmentLookup& environment) {
+  const char* value = environment("MELDOR_INFO");
+  std::string_view name = value != nullptr ? value : "";
+  while (!name.empty() && is_blank(name.front())) {
+    name.remove_prefix(1);
+  }
+  while (!name.empty() && is_blank(name.back())) {
+    name.remove_suffix(1);
+  }
+  return std::string(name);
+}
+
+std::string info_file_name() {
+  return info_file_name([](const char* name) { return std::getenv(name); });
+}
+
 ListingStyle listing_style() {
   return listing_style([](const char* name) { return std::getenv(name); });
 }

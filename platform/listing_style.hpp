@@ -2,6 +2,8 @@
 // every host.
 #pragma once
 
+#include <string>
+
 #include "platform/port_names.hpp"
 
 namespace meldor {
@@ -19,5 +21,10 @@ enum class ListingStyle {
 // leaves a blank behind).
 ListingStyle listing_style(const EnvironmentLookup& environment);
 ListingStyle listing_style();
+
+// MELDOR_INFO names the info file of those listings; the blanks around the
+// name do not count. Empty when it is unset or empty.
+std::string info_file_name(const EnvironmentLookup& environment);
+std::string info_file_name();
 
 }  // namespace meldor

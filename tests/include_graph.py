@@ -54,7 +54,7 @@ def folders_of(root):
         "sources": Folder(uses=("platform",)),
         "driver": Folder(uses=("analysis", "decoder", "platform", "sources")),
         **hosts,
-        "hosts/*/main.cpp": Folder(uses=("driver", "platform")),
+        "hosts/*/main.cpp": Folder(uses=("analysis", "driver", "platform")),
         "tests/support": Folder(uses=("platform",), system="all"),
         "tests/unit": Folder(uses=PRODUCT + ("hosts/posix", "tests/support"), libraries=("gtest/",)),
         "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),

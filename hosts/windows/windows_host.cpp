@@ -9,11 +9,17 @@
 namespace meldor {
 
 WindowsHost::WindowsHost()
-    : host_{screen_,        listing_,
-            files_,         ports_,
-            keyboard_,      clock_,
-            NameStyle::dos, status_style(system_environment()),
-            "README.txt",   listing_style(system_environment())} {
+    : host_{screen_,
+            listing_,
+            files_,
+            ports_,
+            keyboard_,
+            clock_,
+            NameStyle::dos,
+            status_style(system_environment()),
+            "README.txt",
+            listing_style(system_environment()),
+            info_file_name(system_environment())} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
   // A value of MELDOR_STATUS that asks for nothing is said at once; the run

@@ -241,7 +241,7 @@ TEST(AnnotatedListing, LabelsTablesUnreachedLinesAndCrossReference) {
   // END, and a GOTO cut off by the end of the image.
   const auto image = prefixed("1b 00 0d 05 00 11 16 00 ff 03 00 04 00 19 01 06 ff 03");
   const Analysis analysis = analyse_program(image);
-  const Annotations annotations{Names(analysis), {{0x0007, "Ausgang"}}};
+  const Annotations annotations{Names(analysis), {{0x0007, "Ausgang", ""}}};
   EXPECT_EQ(annotated_listing(image, analysis, annotations),
             "0004: 1b 00 0d    LOOKTAB TAB_000d\r\n"
             "0007: 05 00 11    GOSUB SUB_0011 ; Ausgang\r\n"
@@ -266,6 +266,20 @@ TEST(AnnotatedListing, LabelsTablesUnreachedLinesAndCrossReference) {
             "; Memory cells\r\n"
             ";   BYTE[1]             read at 000a\r\n"
             ";   BYTE[2]             written at 0011\r\n");
+}
+
+TEST(AnnotatedListing, TablesThatReadAsTextShowIt) {
+  // A LOOKTAB of a table of words: "Hi!" and a zero; with a value beyond a
+  // byte behind them, no text.
+  const auto image = prefixed("1b 00 08 ff 00 48 00 69 00 21 00 00 01 00");
+  const Analysis analysis = analyse_program(image);
+  const std::string listing = annotated_listing(image, analysis, Annotations{Names(analysis), {}});
+  EXPECT_NE(listing.find("TABLE 72,105,33,0,256\r\n"), std::string::npos) << listing;
+  const auto text = prefixed("1b 00 08 ff 00 48 00 69 00 21 00 00");
+  const Analysis text_analysis = analyse_program(text);
+  EXPECT_NE(annotated_listing(text, text_analysis, Annotations{Names(text_analysis), {}})
+                .find("TABLE 72,105,33,0 ; text: \"Hi!\",0\r\n"),
+            std::string::npos);
 }
 
 }  // namespace
