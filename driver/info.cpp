@@ -62,7 +62,8 @@ bool report_problems(const InfoFile& info, const std::string& name, Screen& scre
     screen.print("meldor: ");
     screen.print_host_text(name);
     if (problem.line != 0) {
-      screen.print(":" + std::to_string(problem.line));
+      screen.print(":");
+      screen.print(std::to_string(problem.line));
     }
     screen.print(": ");
     screen.print_host_text(problem_text(problem));
