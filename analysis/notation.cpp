@@ -1,6 +1,7 @@
 #include "analysis/notation.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "decoder/instruction_table.hpp"
@@ -59,19 +60,18 @@ std::string_view row_template(ImageView image, const Instruction& instruction) {
 }  // namespace
 
 std::string_view notation_template(ImageView image, const Instruction& instruction) {
-  for (const Spelling& spelling : spellings) {
-    if (spelling.token == instruction.token) {
-      return spelling.text;
-    }
-  }
-  return row_template(image, instruction);
+  const auto* const spelling =
+      std::find_if(spellings.begin(), spellings.end(),
+                   [&instruction](const Spelling& s) { return s.token == instruction.token; });
+  return spelling != spellings.end() ? spelling->text : row_template(image, instruction);
 }
 
 Names::Names(const Analysis& analysis) {
   lines_.reserve(analysis.names.size());
-  for (const Name& name : analysis.names) {
-    lines_.push_back({name.address, name.text, false});
-  }
+  std::transform(analysis.names.begin(), analysis.names.end(), std::back_inserter(lines_),
+                 [](const Name& name) {
+                   return LineName{name.address, name.text, false};
+                 });
 }
 
 void Names::name_line(Position address, std::string name) {

@@ -28,7 +28,7 @@ std::string read_info_text(const std::string& name, Host& host) {
     throw HostFailure(joined({name, ": existiert nicht"}));
   }
   std::string text;
-  std::array<std::uint8_t, 16 * 1024> buffer{};
+  std::array<std::uint8_t, std::size_t{16} * 1024> buffer{};
   while (text.size() <= longest_info_file) {
     const std::size_t count = file->read(buffer.data(), buffer.size());
     if (count == 0) {

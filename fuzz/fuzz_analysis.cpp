@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Hints none;
   for (const Hints* used : std::array<const Hints*, 2>{&none, &hints}) {
     const Analysis analysis = analyse_program(image, *used);
-    used == nullptr ? analyse_program(image) : analyse_program(image, *used);
     Position next = 4;
     std::size_t sources = 0;
     for (const Line& line : analysis.lines) {
