@@ -35,8 +35,8 @@ int run_in_page(Run run) {
   line_targets.clear();
   meldor::Host& page = web.host();
   ListingWithTargets listing(page.listing);
-  meldor::Host host{page.screen,   listing,    page.files,     page.ports,
-                    page.keyboard, page.clock, page.name_style};
+  meldor::Host host{page.screen, listing,         page.files,        page.ports,      page.keyboard,
+                    page.clock,  page.name_style, page.status_style, page.manual_page};
   try {
     const int status = run(web, host);
     web.finish();
