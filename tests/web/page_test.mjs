@@ -680,25 +680,47 @@ async function offline() {
   await page.close();
 }
 
-// A new build: its service worker, of another name, replaces the files and
-// the cache of the old one.
+// A new release, served by a server that lets the browser keep every file
+// for ten minutes (Cache-Control: max-age=600): its service worker, of
+// another name, fills its cache with the new release's files, not with
+// what the browser kept of the old one, and deletes the old cache.
 async function newVersion() {
-  const dir = tempDir();
-  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(dir, name));
-  const served = await serveSite(dir);
+  const versions = [tempDir(), tempDir()];
+  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(versions[0], name));
+  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(versions[1], name));
+  const served = await serveSite(versions[0], { headers: { 'Cache-Control': 'max-age=600' } });
   const page = await openPage(browser, served.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  const caches = () => page.evaluate(() => caches.keys().then((names) => names.join(',')));
-  const first = await caches();
+  const cacheNames = () => page.evaluate(() => caches.keys().then((names) => names.join(',')));
+  const first = await cacheNames();
   check.truthy(`the build's cache (${first})`, /^meldor-[0-9a-f]{16}$/.test(first));
-  const sw = readFileSync(join(dir, 'sw.js'), 'utf-8');
-  writeFileSync(join(dir, 'sw.js'), sw.replace(first, 'meldor-0000000000000000'));
-  const html = readFileSync(join(dir, 'index.html'), 'utf-8');
-  writeFileSync(join(dir, 'index.html'), html.replace('<h1>meldor</h1>', '<h1>meldor, new</h1>'));
+  // The second release: a new name, and new contents of each file it keeps.
+  const edit = (name, change) => {
+    const path = join(versions[1], name);
+    writeFileSync(path, change(readFileSync(path, 'utf-8')));
+  };
+  edit('sw.js', (text) => text.replace(first, 'meldor-0000000000000000'));
+  edit('index.html', (text) => text.replace('<h1>meldor</h1>', '<h1>meldor, new</h1>'));
+  for (const name of ['start.js', 'meldor.js', 'messages.js', 'meldor-core.js', 'style.css']) {
+    edit(name, (text) => `${text}\n/* the new release */\n`);
+  }
+  served.dir = versions[1];
   await page.reload();
   await page.waitForFunction(async () => (await caches.keys()).join(',') === 'meldor-0000000000000000');
+  const stale = await page.evaluate(async (expected) => {
+    const cache = await caches.open('meldor-0000000000000000');
+    const old = [];
+    for (const [name, text] of Object.entries(expected)) {
+      const kept = await cache.match(name);
+      if (!kept || (await kept.text()) !== text) old.push(name);
+    }
+    return old.join(',');
+  }, Object.fromEntries(['index.html', 'start.js', 'meldor.js', 'messages.js', 'meldor-core.js', 'style.css']
+    .map((name) => [name, readFileSync(join(versions[1], name), 'utf-8')])));
+  check.equal('the new cache: files of the old release', stale, '');
   await page.reload();
-  check.equal('the new build shown', await page.$eval('h1', (h) => h.textContent), 'meldor, new');
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  check.equal('the new release shown', await page.$eval('h1', (h) => h.textContent), 'meldor, new');
   await page.close();
   served.close();
 }
