@@ -145,9 +145,15 @@ async function answerInView() {
     check.equal('bound: the newest 20 kept', await names(), paths.slice(2).map((p) => p.slice(-7)).join(','));
     check.equal('bound: says so', await page.$eval('#results-note', (note) => note.textContent),
       'P02.DAT was removed: the page keeps the newest 20 results.');
+    // One more: the oldest goes, and both are said.
+    const next = join(dir, 'P23.DAT');
+    copyFileSync(join(examplesDir, 'DEMO.DAT'), next);
+    await pickFiles(page, [next]);
+    check.equal('bound: said with the new result', await page.$eval('#status', (status) => status.textContent),
+      'P23.DAT: 59 lines listed. P03.DAT was removed: the page keeps the newest 20 results.');
     await page.click('#result-list li:last-child .remove');
-    check.equal('remove one: the shown one goes', await names(), paths.slice(2, 21).map((p) => p.slice(-7)).join(','));
-    check.equal('remove one: the newest shown', await page.$eval('#shown-name', (h) => h.textContent), 'P21.DAT');
+    check.equal('remove one: the shown one goes', await names(), [...paths, next].slice(3, 22).map((p) => p.slice(-7)).join(','));
+    check.equal('remove one: the newest shown', await page.$eval('#shown-name', (h) => h.textContent), 'P22.DAT');
     await page.click('#remove-all');
     check.equal('remove all', await names(), '');
     check.truthy('remove all: nothing shown', await page.$eval('#output', (o) => o.hidden));
@@ -486,13 +492,14 @@ async function keyboard() {
   check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the listing of DEMO.DAT.');
   check.equal('one live region', await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')].map((e) => e.id).join(',')), 'status');
 
-  // Tab through the links of a long listing, forward and back: none lies
-  // under the search bar when it takes the focus.
+  // Tab through the links of a listing longer than the window, forward and
+  // back: none lies under the search bar when it takes the focus.
   await pickFiles(page, [gosubProgram(60)]);
   await page.focus('[data-line="0004"] a');
   const covered = [];
+  let count = 0;
   for (const key of ['Tab', 'Shift+Tab']) {
-    for (let i = 0; i < 30; ++i) {
+    for (let i = 0; i < 90; ++i, ++count) {
       if (key === 'Tab') await page.keyboard.press('Tab');
       else {
         await page.keyboard.down('Shift');
@@ -508,7 +515,7 @@ async function keyboard() {
       if (where.covered || where.out) covered.push(`${key} ${where.name}`);
     }
   }
-  check.equal('links under the search bar or out of view', covered.join(', '), '');
+  check.equal(`links under the search bar or out of view, of ${count}`, covered.join(', '), '');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
