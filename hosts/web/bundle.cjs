@@ -8,7 +8,8 @@
 // What keeps the shared scope honest, each a failure of the build: a name
 // declared at the top of two modules; a module that uses another's top-level
 // name without importing it; an import of a name the module does not export;
-// an import under another name; a default export or an export list.
+// an import under another name; an import that is not used; a default
+// export or an export list.
 //
 //   node bundle.cjs ENTRY.js OUT.js SITE_DIR
 const fs = require('fs');
@@ -44,7 +45,9 @@ function load(file) {
   if (modules.has(file)) return;
   const source = fs.readFileSync(file, 'utf-8');
   const tree = acorn.parse(source, { ecmaVersion: 2022, sourceType: 'module' });
-  const module = { file, source, tree, imports: new Map(), exports: new Set(), top: new Map(), pieces: [] };
+  const module = {
+    file, source, tree, imports: new Map(), importNodes: new Map(), exports: new Set(), top: new Map(), pieces: [],
+  };
   modules.set(file, module);
   for (const node of tree.body) {
     if (node.type === 'ImportDeclaration') {
@@ -52,7 +55,10 @@ function load(file) {
       if (path.dirname(target) !== modulesDir) {
         const served = `./${path.relative(siteDir, target).split(path.sep).join('/')}`;
         externals.push(`${source.slice(node.start, node.source.start)}${JSON.stringify(served)};`);
-        for (const specifier of node.specifiers) module.top.set(specifier.local.name, specifier);
+        for (const specifier of node.specifiers) {
+          module.top.set(specifier.local.name, specifier);
+          module.importNodes.set(specifier.local.name, specifier);
+        }
         continue;
       }
       for (const specifier of node.specifiers) {
@@ -60,6 +66,7 @@ function load(file) {
           fail(file, specifier, 'a module imports the names of another module as they are');
         }
         module.imports.set(specifier.local.name, target);
+        module.importNodes.set(specifier.local.name, specifier);
       }
       load(target);
       continue;
@@ -98,6 +105,10 @@ for (const module of order) {
     if (type === 'VariablePattern') declared.add(node.name);
     else if (node.type === 'Identifier') used.push(node);
   });
+  const usedNames = new Set(used.map((node) => node.name));
+  for (const [name, node] of module.importNodes) {
+    if (!usedNames.has(name)) fail(module.file, node, `${name} is imported and not used`);
+  }
   for (const node of used) {
     const other = owner.get(node.name);
     if (other && other !== module && !module.imports.has(node.name) && !declared.has(node.name)) {

@@ -9,11 +9,11 @@ import { decodeCp437 } from './cp437.js';
 import { fragmentDigits, recordLink } from './fragment.js';
 import { lineOfDigits } from './layout.js';
 import { announce } from './live.js';
-import { hideOutput, show, shownResult } from './output.js';
+import { show, shownResult } from './output.js';
 import {
-  listFiles, listFolder, listWithCrLf, remove, runningRun, uploadFrom, watchQueue,
+  listFiles, listFolder, listWithCrLf, removeAll, runningRun, uploadFrom, watchQueue,
 } from './queue.js';
-import { resultById, results } from './results.js';
+import { resultById } from './results.js';
 import { find, findAnew } from './search.js';
 import { $, errorText } from './text.js';
 import { focusLink, goToLine, placeOfLink } from './view.js';
@@ -147,10 +147,9 @@ function setUp() {
   $('copy').addEventListener('click', copyListing);
   $('crlf').addEventListener('click', () => listWithCrLf(shownResult()));
   $('remove-all').addEventListener('click', () => {
-    for (const result of [...results]) remove(result);
+    removeAll();
     $('results-note').textContent = '';
     announce('The finished results were removed.');
-    if (!shownResult()) hideOutput();
   });
   $('search').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') find(shownResult(), !event.shiftKey);

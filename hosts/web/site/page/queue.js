@@ -52,6 +52,16 @@ export function remove(result) {
   }
 }
 
+// Removes every finished result; a run that goes on stays.
+export function removeAll() {
+  const wasShown = shownResult();
+  for (const result of [...results]) removeResult(result);
+  if (wasShown && !results.includes(wasShown)) {
+    hideOutput();
+    history.replaceState(null, '', location.pathname + location.search);
+  }
+}
+
 function enqueue(result, job) {
   ++pending;
   document.body.dataset.state = 'busy';
