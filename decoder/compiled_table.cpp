@@ -12,7 +12,7 @@ using instruction_rows::token_rows;
 
 // The form of a token value without a meaning. Its %n shows the token value,
 // which decode_instruction puts first among the values; it reads no operand.
-constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {});
+constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {}, unassigned_meaning);
 
 // The checks of the rows, made when the program is compiled.
 
@@ -38,7 +38,7 @@ constexpr bool template_fits_layout(std::string_view text, const Layout& layout)
   if (text.empty() || (layout[0] == Field::none && layout[1] != Field::none)) {
     return false;
   }
-  const Form form = compile_form(text, layout);
+  const Form form = compile_form(text, layout, {});
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const Marker marker = i < form.count ? form.steps.at(i).marker : Marker::none;
     if (!marker_fits(marker, layout.at(i))) {
@@ -97,6 +97,95 @@ constexpr bool routine_ends_told(const TokenRow& row) {
          });
 }
 
+// The meaning of a row against its template.
+
+constexpr bool has_marker(const Form& form, Marker wanted) {
+  return std::any_of(form.steps.begin(), form.steps.begin() + form.count,
+                     [wanted](const Form::Step& step) { return step.marker == wanted; });
+}
+
+// A row ends a routine exactly when its text is one of the texts that the
+// listing follows by a separator line; such a row stops.
+constexpr bool routine_end_fits(std::string_view text, const Meaning& meaning) {
+  return meaning.ends_routine == is_routine_end(text) &&
+         (!meaning.ends_routine || !meaning.goes_on);
+}
+
+// A row has a target exactly when it shows an address; it names the
+// interrupt routine exactly when that address shows 0 as OFF.
+constexpr bool target_fits(const Form& form, const Meaning& meaning) {
+  const bool address =
+      has_marker(form, Marker::address) || has_marker(form, Marker::address_or_off);
+  return (meaning.target != TargetKind::none) == address &&
+         (meaning.target == TargetKind::interrupt) == has_marker(form, Marker::address_or_off);
+}
+
+// Whether `text` ends with the name of `space` and its opening bracket,
+// as a word of its own ("BYTE[" in "PUSH BYTE[", not in "PUSH BITBYTE[").
+constexpr bool ends_with_opening_of(std::string_view text, Space space) {
+  const std::string_view name = space_name(space);
+  if (name.empty() || text.size() < name.size() + 1 || text.back() != '[') {
+    return false;
+  }
+  const std::size_t name_at = text.size() - name.size() - 1;
+  return text.substr(name_at, name.size()) == name && (name_at == 0 || text[name_at - 1] == ' ');
+}
+
+// A row's operand names a cell exactly when it shows an index or a system
+// variable. A system variable is shown by its name; an index inside the
+// brackets of its space's name ("PUSH BYTE[%i]": a cell of BYTE[n]).
+constexpr bool operand_cell_fits(const Form& form, const Meaning& meaning) {
+  const CellUse& cell = meaning.operand_cell;
+  const bool index = has_marker(form, Marker::index);
+  const bool variable = has_marker(form, Marker::system_variable);
+  if (cell.space == Space::none) {
+    return cell.access == Access::none && !index && !variable;
+  }
+  if (cell.access == Access::none || (index && variable)) {
+    return false;
+  }
+  if (cell.space == Space::system_variable) {
+    return variable;
+  }
+  for (std::size_t i = 0; i + 1 < form.count; ++i) {
+    if (form.steps.at(i).marker == Marker::index) {
+      const Piece& before = form.steps.at(i).piece;
+      const Piece& after = form.steps.at(i + 1).piece;
+      return ends_with_opening_of(std::string_view(before.bytes.data(), before.size), cell.space) &&
+             after.size > 0 && after.bytes[0] == ']';
+    }
+  }
+  return false;
+}
+
+// A cell that the fixed text names is in that text ("WORDPORT[1]"); a
+// system variable used so (DBNZ's counter) is not shown.
+constexpr bool fixed_cell_fits(std::string_view text, const CellUse& cell) {
+  if (cell.space == Space::none || cell.space == Space::system_variable) {
+    return (cell.space == Space::none) == (cell.access == Access::none);
+  }
+  const std::string_view name = space_name(cell.space);
+  const std::size_t at = text.find(name);
+  if (cell.access == Access::none || at == std::string_view::npos || cell.index > 8) {
+    return false;
+  }
+  const std::array<char, 3> number = {'[', static_cast<char>('1' + cell.index), ']'};
+  return text.substr(at + name.size(), 3) == std::string_view(number.data(), number.size());
+}
+
+constexpr bool meaning_fits(std::string_view text, const Layout& layout, const Meaning& meaning) {
+  const Form form = compile_form(text, layout, meaning);
+  return routine_end_fits(text, meaning) && target_fits(form, meaning) &&
+         operand_cell_fits(form, meaning) && fixed_cell_fits(text, meaning.fixed_cell);
+}
+
+constexpr bool meanings_fit(const TokenRow& row) {
+  return (!row.assigned || meaning_fits(row.text, row.layout, row.meaning)) &&
+         std::all_of(row.sub_codes.begin(), row.sub_codes.end(), [](const SubCodeRow& sub_row) {
+           return !sub_row.assigned || meaning_fits(sub_row.text, sub_row.layout, sub_row.meaning);
+         });
+}
+
 // Each check gives the first value whose row is wrong, or 256 when none is.
 // Each result is a constant of its own, so that the compiler's message
 // names the value.
@@ -124,6 +213,7 @@ constexpr unsigned token_with_a_sub_code_row_out_of_place =
 constexpr unsigned token_with_a_sub_code_not_fitting_its_layout =
     first_token_failing(sub_code_rows_fit);
 constexpr unsigned token_that_may_show_a_routine_end = first_token_failing(routine_ends_told);
+constexpr unsigned token_whose_meaning_does_not_fit = first_token_failing(meanings_fit);
 
 static_assert(token_rows.size() == 256, "token rows: one for each value from 0 to 255");
 static_assert(token_row_out_of_place == none_wrong,
@@ -137,20 +227,23 @@ static_assert(token_with_a_sub_code_not_fitting_its_layout == none_wrong,
               "sub-code rows: a template of this token's table does not match its layout");
 static_assert(token_that_may_show_a_routine_end == none_wrong,
               "a template with markers of this token could show the text of a routine's end");
+static_assert(token_whose_meaning_does_not_fit == none_wrong,
+              "the meaning of this token's row, or of a row of its sub-code table, does not fit "
+              "its template: a routine's end, an address, a cell or port");
 
 constexpr InstructionTable build_instruction_table() {
   InstructionTable table;
   std::size_t sub_code_forms = 0;
   for (const TokenRow& row : token_rows) {
     TokenEntry& entry = table.tokens.at(row.token);
-    entry.form = row.assigned ? compile_form(row.text, row.layout) : unknown_token;
+    entry.form = row.assigned ? compile_form(row.text, row.layout, row.meaning) : unknown_token;
     entry.first_sub_code = static_cast<std::uint16_t>(sub_code_forms);
     entry.sub_code_count = static_cast<std::uint16_t>(row.sub_codes.size());
     // A sub-code without a meaning gets an empty form, which leaves the
     // token's own form to show it.
     for (const SubCodeRow& sub_row : row.sub_codes) {
       table.sub_code_forms.at(sub_code_forms++) =
-          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout) : Form{};
+          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout, sub_row.meaning) : Form{};
     }
   }
   return table;

@@ -23,8 +23,20 @@ struct Instruction {
   std::span<const std::uint8_t> text;
 
   [[nodiscard]] Position length() const { return end - start; }
+  // What the instruction does, from its row.
+  [[nodiscard]] const Meaning& meaning() const { return form->meaning; }
   // Whether the code of a routine ends with this instruction.
-  [[nodiscard]] bool ends_routine() const { return form->ends_routine; }
+  [[nodiscard]] bool ends_routine() const { return form->meaning.ends_routine; }
+  // Whether the instruction has an address operand (its row's target says
+  // what the address is), and that address.
+  [[nodiscard]] bool has_address() const { return form->address_value != Form::no_value; }
+  [[nodiscard]] std::uint16_t address() const { return values[form->address_value]; }
+  // Whether the operand names a cell, port or system variable (its row's
+  // operand cell says which kind), and its number counted from 0.
+  [[nodiscard]] bool has_operand_cell() const { return form->cell_value != Form::no_value; }
+  [[nodiscard]] std::uint8_t operand_cell() const {
+    return static_cast<std::uint8_t>(values[form->cell_value]);
+  }
 };
 
 namespace decoding {

@@ -64,6 +64,12 @@ struct Piece {
   }
 };
 
+// Whether the marker shows one of the instruction's values (an inline text
+// is kept apart).
+constexpr bool shows_a_value(Marker marker) {
+  return marker != Marker::none && marker != Marker::inline_text;
+}
+
 // Each step is a fixed piece and the marker of the operand after it; the
 // last step has no marker.
 struct Form {
@@ -71,10 +77,17 @@ struct Form {
     Piece piece;
     Marker marker = Marker::none;
   };
+  // The place of a value that an instruction does not have.
+  static constexpr std::uint8_t no_value = 0xFF;
+
   std::array<Step, 3> steps{};
   std::uint8_t count = 0;
   Layout layout{};
-  bool ends_routine = false;  // END, RETURN or RETURN INTERRUPT
+  Meaning meaning;
+  // Which of the instruction's values is its address operand, and which the
+  // number of the cell, port or system variable that its operand names.
+  std::uint8_t address_value = no_value;
+  std::uint8_t cell_value = no_value;
 };
 
 // The texts of the instructions that end a routine's code.
@@ -84,19 +97,37 @@ constexpr bool is_routine_end(std::string_view text) {
   return text == routine_ends[0] || text == routine_ends[1] || text == routine_ends[2];
 }
 
-constexpr Form compile_form(std::string_view text, const Layout& layout) {
+constexpr bool is_address(Marker marker) {
+  return marker == Marker::address || marker == Marker::address_or_off;
+}
+
+constexpr bool names_a_cell(Marker marker) {
+  return marker == Marker::index || marker == Marker::system_variable;
+}
+
+constexpr Form compile_form(std::string_view text, const Layout& layout, const Meaning& meaning) {
   Form form;
   form.layout = layout;
+  form.meaning = meaning;
+  std::uint8_t value = 0;
   std::size_t start = 0;
   for (;;) {
     const std::size_t mark = text.find('%', start);
     if (mark == std::string_view::npos) {
-      form.ends_routine = form.count == 0 && is_routine_end(text);
       form.steps.at(form.count++) = {Piece(text.substr(start)), Marker::none};
       return form;
     }
-    form.steps.at(form.count++) = {Piece(text.substr(start, mark - start)),
-                                   marker_of_letter(text.at(mark + 1))};
+    const Marker marker = marker_of_letter(text.at(mark + 1));
+    form.steps.at(form.count++) = {Piece(text.substr(start, mark - start)), marker};
+    if (is_address(marker) && meaning.target != TargetKind::none) {
+      form.address_value = value;
+    }
+    if (names_a_cell(marker) && meaning.operand_cell.space != Space::none) {
+      form.cell_value = value;
+    }
+    if (shows_a_value(marker)) {
+      ++value;
+    }
     start = mark + 2;
   }
 }

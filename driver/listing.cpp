@@ -56,19 +56,28 @@ char* put_address_and_bytes(char* at, ImageView image, const Instruction& instru
 
 }  // namespace
 
-void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
+void list_program(ImageView image, ListingOutput& listing, Screen& screen,
+                  InstructionObserver* observer) {
   TextBuffer batch(batch_size + line_room);
+  if (observer != nullptr) {
+    observer->begin(image);
+  }
   const Position end = image.size();
   Position pos = 4;
-  Position last_start = pos;
+  // The listing ends with a separator line when its last instruction ends a
+  // routine; an empty listing counts as one that does.
+  bool ended_routine = true;
   while (pos < end) {
-    last_start = pos;
     const Instruction instruction = decode_instruction(image, pos);
     char* const line = batch.reserve(line_frame + text_room(instruction));
     char* const text_end =
         put_instruction_text(put_address_and_bytes(line, image, instruction), instruction);
     put_text(text_end, "\r\n\r\n");  // the second line end is the separator line
-    batch.commit(static_cast<std::size_t>(text_end - line) + (instruction.ends_routine() ? 4 : 2));
+    ended_routine = instruction.ends_routine();
+    batch.commit(static_cast<std::size_t>(text_end - line) + (ended_routine ? 4 : 2));
+    if (observer != nullptr) {
+      observer->observe(instruction);
+    }
     pos = instruction.end;
     if (batch.size() >= batch_size) {
       listing.write(batch.view());
@@ -76,10 +85,7 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen) {
     }
   }
   listing.write(batch.view());
-  // The listing ends with a separator line when its last instruction ends a
-  // routine.
-  if (listing.is_console() && last_start < end &&
-      !decode_instruction(image, last_start).ends_routine()) {
+  if (listing.is_console() && !ended_routine) {
     screen.print("\n");
   }
 }

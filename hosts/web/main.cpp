@@ -1,45 +1,92 @@
 // The program's entries for the page: list the picked file, or upload from
 // the chosen serial port. Each call is one run; the page calls them one at a
-// time and awaits each. After a run, the page asks for the targets of the
-// listing's lines, which it shows as links. The link exports them
-// (hosts/web/CMakeLists.txt).
+// time and awaits each. After a run, the page asks for what the analysis of
+// the listed program found: the targets of the plain listing's lines, which
+// it shows as links, the annotated listing and the JSON document. The link
+// exports them (hosts/web/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "driver/line_targets.hpp"
+#include "analysis/analysis.hpp"
+#include "analysis/listings.hpp"
 #include "driver/run.hpp"
 #include "hosts/web/web_host.hpp"
 
 namespace {
 
-meldor::LineTargets line_targets;
-
-// The listing goes to the page as it is, and its lines to line_targets.
-class ListingWithTargets final : public meldor::ListingOutput {
+// What the page gets of the last listed program, besides the plain listing.
+class ListedProgram final : public meldor::InstructionObserver {
  public:
-  explicit ListingWithTargets(meldor::ListingOutput& page) : page_(page) {}
-  void write(std::string_view bytes) override {
-    page_.write(bytes);
-    line_targets.feed(bytes);
+  void clear() {
+    image_.clear();
+    starts_.clear();
+    line_targets_.clear();
+    annotated_.clear();
+    json_.clear();
   }
-  void write_text(std::string_view text) override { page_.write_text(text); }
-  [[nodiscard]] bool is_console() const override { return page_.is_console(); }
+
+  void begin(meldor::ImageView image) override { image_.assign(image.begin(), image.end()); }
+  void observe(const meldor::Instruction& instruction) override {
+    starts_.push_back(instruction.start);
+  }
+
+  // Analyses the program that was listed, if one was.
+  void analyse() {
+    if (image_.empty()) {
+      return;
+    }
+    const meldor::ImageView image(image_);
+    const meldor::Analysis analysis = meldor::analyse_program(image);
+    const meldor::Annotations annotations{meldor::Names(analysis), {}};
+    annotated_ = meldor::annotated_listing(image, analysis, annotations);
+    json_ = meldor::json_listing(image, analysis, annotations);
+    // For each line of the plain listing, the places it leads to: only a
+    // line that runs leads anywhere (table bytes that look like a jump do
+    // not).
+    for (const meldor::Position start : starts_) {
+      line_targets_.push_back(static_cast<std::uint32_t>(start));
+      const std::size_t count_at = line_targets_.size();
+      line_targets_.push_back(0);
+      const std::size_t held = meldor::line_holding(analysis, start);
+      if (held == analysis.lines.size()) {
+        continue;
+      }
+      const meldor::Line& line = analysis.lines[held];
+      if (line.kind != meldor::LineKind::code || line.start != start || line.folded) {
+        continue;
+      }
+      const meldor::Instruction instruction = meldor::instruction_of(image, line);
+      if (meldor::has_program_target(instruction)) {
+        line_targets_.push_back(instruction.address());
+        line_targets_[count_at] = 1;
+      }
+    }
+  }
+
+  [[nodiscard]] const std::vector<std::uint32_t>& line_targets() const { return line_targets_; }
+  [[nodiscard]] const std::string& annotated() const { return annotated_; }
+  [[nodiscard]] const std::string& json() const { return json_; }
 
  private:
-  meldor::ListingOutput& page_;
+  std::vector<std::uint8_t> image_;
+  std::vector<meldor::Position> starts_;
+  std::vector<std::uint32_t> line_targets_;
+  std::string annotated_;
+  std::string json_;
 };
+
+ListedProgram listed;
 
 template <typename Run>
 int run_in_page(Run run) {
   static meldor::WebHost web;
-  line_targets.clear();
-  meldor::Host& page = web.host();
-  ListingWithTargets listing(page.listing);
-  meldor::Host host{page.screen, listing,         page.files,        page.ports,      page.keyboard,
-                    page.clock,  page.name_style, page.status_style, page.manual_page};
+  listed.clear();
   try {
-    const int status = run(web, host);
+    const int status = run(web, web.host());
     web.finish();
+    listed.analyse();
     return status;
   } catch (const meldor::HostFailure& failure) {
     web.finish();
@@ -59,20 +106,29 @@ extern "C" {
 int meldor_list_file(const char* name) {
   return run_in_page([name](meldor::WebHost& web, meldor::Host& host) {
     web.files().set_picked_name(name);
-    return meldor::run_meldor_on_file(name, host);
+    return meldor::run_meldor_on_file(name, host, &listed);
   });
 }
 
 // Uploads the program from the controller on the port the user chose, as
 // the argument 1 does on the command line (the messages name COM1).
 int meldor_upload() {
-  return run_in_page(
-      [](meldor::WebHost& /*web*/, meldor::Host& host) { return meldor::run_meldor("1", host); });
+  return run_in_page([](meldor::WebHost& /*web*/, meldor::Host& host) {
+    return meldor::run_meldor("1", host, &listed);
+  });
 }
 
 // The targets of the lines of the last run's listing: for each instruction
 // line its address, the number of its targets and the targets, as
-// meldor_line_target_words() 32-bit words.
-const std::uint32_t* meldor_line_targets() { return line_targets.words().data(); }
-std::size_t meldor_line_target_words() { return line_targets.words().size(); }
+// meldor_line_target_words() 32-bit words. Only lines that run have
+// targets.
+const std::uint32_t* meldor_line_targets() { return listed.line_targets().data(); }
+std::size_t meldor_line_target_words() { return listed.line_targets().size(); }
+
+// The annotated listing of the last listed program (code page 437, CR LF),
+// and its JSON document (UTF-8); empty when the run listed nothing.
+const char* meldor_annotated_listing() { return listed.annotated().data(); }
+std::size_t meldor_annotated_listing_size() { return listed.annotated().size(); }
+const char* meldor_json_listing() { return listed.json().data(); }
+std::size_t meldor_json_listing_size() { return listed.json().size(); }
 }

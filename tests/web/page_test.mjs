@@ -163,7 +163,8 @@ async function answerInView() {
 }
 
 // A program whose first line jumps far ahead: GOTO 0134 at 0004, NOPs up to
-// 0133, END at 0134, and a GOSUB 0134 behind it.
+// 0133, END at 0134, and a GOSUB 0134 behind it, which never runs and so
+// leads nowhere.
 const jumpProgram = Buffer.from([0, 0, 0, 0, 0x03, 0x01, 0x34, ...Array(0x134 - 7).fill(0), 0xff, 0x05, 0x01, 0x34]);
 
 async function links() {
@@ -173,12 +174,12 @@ async function links() {
   const shown = await shownRun(page);
   check.truthy('the listing as text', shown.listing.startsWith('0004: 03 01 34    GOTO 0134\n0007: 00'));
   const linksFound = await page.$$eval('#listing a', (found) => found.map((a) => `${a.closest('.line').dataset.line}>${a.getAttribute('href')}`).join(','));
-  check.equal('links, and the mark of the target', linksFound, '0004>#0134,0134>#0004,0134>#0135,0135>#0134');
+  check.equal('links, and the mark of the target', linksFound, '0004>#0134,0134>#0004');
   check.equal('the target marked with its sources', await page.$eval('[data-line="0134"]', (line) => {
     const mark = line.querySelector('.from');
     const shown = [...mark.children].map((a) => getComputedStyle(a, '::before').content).join(' ');
     return `${line.className}: ${getComputedStyle(mark, '::before').content} ${shown} (${[...mark.children].map((a) => a.getAttribute('aria-label')).join(', ')})`;
-  }), 'line target: "\u2190" "0004" "0135" (from 0004, from 0135)');
+  }), 'line target: "\u2190" "0004" (from 0004)');
 
   await page.$eval('[data-line="0004"] a', (link) => link.scrollIntoView({ block: 'center' }));
   await page.click('[data-line="0004"] a');
