@@ -558,6 +558,27 @@ async function failures() {
   await page.click('#result-list li:last-child .open');
   check.bytes('the file beside it: listed', (await shownRun(page)).download, demoListing);
 
+  // A file that the browser cannot read (as one changed on the disk after
+  // it was chosen): the page says what failed and what to do.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'dropping';
+    const file = new File(['CCTRL-BASIC\r\n'], 'GONE.DAT');
+    file.slice = () => ({
+      arrayBuffer: () => Promise.reject(new DOMException('The requested file could not be read.', 'NotReadableError')),
+    });
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    event.dataTransfer = { files: [file] };
+    document.body.dispatchEvent(event);
+  });
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+  const unread = await page.evaluate(() => ({
+    screen: document.querySelector('#screen').textContent,
+    glosses: document.querySelector('#glosses').textContent,
+  }));
+  check.truthy(`a file not read: the message (${unread.screen})`, unread.screen.endsWith('\nmeldor: GONE.DAT: The requested file could not be read.\n'));
+  check.equal('a file not read: explained for the page', unread.glosses,
+    'The browser could not read the file. What to do: Choose it again: a file that was moved or changed after it was chosen can no longer be read.');
+
   // The reference to the line-end hint.
   for (const [name, bytes, hint] of [
     ['BAD.BIN', Buffer.from([1, 2, 3, 4, 5]), false],
