@@ -10,28 +10,32 @@ namespace {
 
 constexpr Position first_address = 4;
 
-// What the trace knows of each byte.
-enum class Role : std::uint8_t {
-  free,
-  code_start,   // the token byte of an instruction that runs
-  code_inside,  // an operand byte of one
-  table,
-};
+// What the analysis knows of each byte, as bits.
+enum Mark : std::uint16_t {
+  code_start = 1U << 0U,   // the token byte of an instruction that runs
+  code_inside = 1U << 1U,  // an operand byte of one
+  in_table = 1U << 2U,     // a byte of a table
+  refused = 1U << 3U,      // a start whose instruction would overlap code
+  barrier = 1U << 4U,      // a table given as such: code stops before it
+  table_start = 1U << 5U,
+  byte_table = 1U << 6U,      // the table that starts here holds bytes
+  unreached_lead = 1U << 7U,  // an unreached line leads here
+  // How code that runs leads here.
+  jumped_to = 1U << 8U,  // a jump, branch or loop
+  called = 1U << 9U,     // GOSUB
+  interrupt_routine = 1U << 10U,
+  table_read = 1U << 11U,  // LOOKTAB or LOOKTABBYTE
 
-// How lines lead to an address, as bits.
-enum Lead : std::uint8_t {
-  jumped_to = 1,  // a jump, branch or loop
-  called = 2,     // GOSUB
-  interrupt_routine = 4,
-  table_read = 8,  // LOOKTAB or LOOKTABBYTE
+  taken = code_start | code_inside | in_table,
+  led_by_code = jumped_to | called | interrupt_routine | table_read,
 };
 
 bool is_flow_target(TargetKind kind) {
   return kind == TargetKind::jump || kind == TargetKind::branch || kind == TargetKind::call ||
-         kind == TargetKind::loop;
+         kind == TargetKind::loop || kind == TargetKind::interrupt;
 }
 
-Lead lead_of(TargetKind kind) {
+std::uint16_t lead_of(TargetKind kind) {
   switch (kind) {
     case TargetKind::call: return called;
     case TargetKind::interrupt: return interrupt_routine;
@@ -45,15 +49,7 @@ Lead lead_of(TargetKind kind) {
 class Tracer {
  public:
   Tracer(ImageView image, const Hints& hints)
-      : image_(image),
-        size_(image.size()),
-        role_(size_, Role::free),
-        refused_(size_, false),
-        barrier_(size_, false),
-        table_kind_(size_, TableKind::words),
-        table_start_(size_, false),
-        leads_(size_, 0),
-        forced_(size_, false) {
+      : image_(image), size_(image.size()), marks_(size_, 0) {
     for (const Hints::At& at : hints.overrides) {
       if (!inside(at.address)) {
         continue;
@@ -62,10 +58,8 @@ class Tracer {
         code_override_.push_back(at.address);
         pending_.push_back(at.address);
       } else {
-        barrier_[at.address] = true;
-        table_start_[at.address] = true;
-        table_kind_[at.address] =
-            at.what == Override::byte_table ? TableKind::bytes : TableKind::words;
+        set(at.address, barrier | table_start);
+        change(at.address, byte_table, at.what == Override::byte_table);
       }
     }
     for (const Position entry : hints.entries) {
@@ -94,6 +88,16 @@ class Tracer {
   [[nodiscard]] bool inside(Position address) const {
     return address >= first_address && address < size_;
   }
+  [[nodiscard]] bool has(Position pos, std::uint16_t bits) const {
+    return (marks_[pos] & bits) != 0;
+  }
+  void set(Position pos, std::uint16_t bits) {
+    marks_[pos] = static_cast<std::uint16_t>(marks_[pos] | bits);
+  }
+  void change(Position pos, std::uint16_t bits, bool on) {
+    marks_[pos] = static_cast<std::uint16_t>(on ? marks_[pos] | bits : marks_[pos] & ~bits);
+  }
+  [[nodiscard]] bool is_free(Position pos) const { return !has(pos, taken); }
 
   // Follows the code from every pending address until it stops, runs into
   // code already found, or would overlap it.
@@ -101,11 +105,11 @@ class Tracer {
     while (!pending_.empty()) {
       Position pos = pending_.back();
       pending_.pop_back();
-      while (pos < size_ && role_[pos] == Role::free && !refused_[pos] && !barrier_[pos]) {
+      while (pos < size_ && !has(pos, taken | refused | barrier)) {
         const Instruction instruction = decode_instruction(image_, pos);
         const Position end = std::min(instruction.end, size_);
         if (!claim(pos, end)) {
-          refused_[pos] = true;
+          set(pos, refused);
           break;
         }
         follow_target(instruction);
@@ -121,13 +125,14 @@ class Tracer {
   // other code or a table given as such.
   bool claim(Position start, Position end) {
     for (Position pos = start + 1; pos < end; ++pos) {
-      if (role_[pos] != Role::free || barrier_[pos]) {
+      if (has(pos, taken | barrier)) {
         return false;
       }
     }
-    role_[start] = Role::code_start;
-    std::fill(role_.begin() + static_cast<std::ptrdiff_t>(start) + 1,
-              role_.begin() + static_cast<std::ptrdiff_t>(end), Role::code_inside);
+    set(start, code_start);
+    for (Position pos = start + 1; pos < end; ++pos) {
+      set(pos, code_inside);
+    }
     return true;
   }
 
@@ -140,16 +145,14 @@ class Tracer {
     if (!inside(target)) {
       return;
     }
-    leads_[target] = static_cast<std::uint8_t>(leads_[target] | lead_of(kind));
-    if (kind == TargetKind::word_table || kind == TargetKind::byte_table) {
-      if (!table_start_[target]) {
-        table_start_[target] = true;
-        table_kind_[target] = kind == TargetKind::byte_table ? TableKind::bytes : TableKind::words;
-      } else if (!barrier_[target] && kind == TargetKind::word_table) {
-        table_kind_[target] = TableKind::words;  // read as words by one line at least
-      }
-    } else {
+    set(target, lead_of(kind));
+    if (kind != TargetKind::word_table && kind != TargetKind::byte_table) {
       pending_.push_back(target);
+    } else if (!has(target, table_start)) {
+      set(target, table_start);
+      change(target, byte_table, kind == TargetKind::byte_table);
+    } else if (!has(target, barrier) && kind == TargetKind::word_table) {
+      change(target, byte_table, false);  // read as words by one line at least
     }
   }
 
@@ -158,36 +161,37 @@ class Tracer {
   // table that a line reads from code, unless the table was given as such.
   void place_tables() {
     for (const Position address : code_override_) {
-      if (!barrier_[address]) {
-        table_start_[address] = false;
+      if (!has(address, barrier)) {
+        change(address, table_start, false);
       }
     }
     Position pos = first_address;
     while (pos < size_) {
-      if (!table_start_[pos] || role_[pos] != Role::free) {
+      if (!has(pos, table_start) || !is_free(pos)) {
         ++pos;
         continue;
       }
       const Position start = pos;
       Position end = start + 1;
-      while (end < size_ && role_[end] == Role::free && !table_start_[end]) {
+      while (end < size_ && is_free(end) && !has(end, table_start)) {
         ++end;
       }
-      if (table_kind_[start] == TableKind::words) {
+      if (!has(start, byte_table)) {
         if (end - start >= 2) {
           end = start + ((end - start) & ~Position{1});
         } else {
-          table_kind_[start] = TableKind::bytes;  // room for no whole word
+          set(start, byte_table);  // room for no whole word
         }
       }
-      std::fill(role_.begin() + static_cast<std::ptrdiff_t>(start),
-                role_.begin() + static_cast<std::ptrdiff_t>(end), Role::table);
+      for (Position at = start; at < end; ++at) {
+        set(at, in_table);
+      }
       pos = end;
     }
   }
 
   [[nodiscard]] Position next_taken(Position pos) const {
-    while (pos < size_ && role_[pos] == Role::free) {
+    while (pos < size_ && is_free(pos)) {
       ++pos;
     }
     return pos;
@@ -197,7 +201,7 @@ class Tracer {
     // The bytes that nothing runs are decoded twice: first to learn where
     // their own jumps lead, so that a line starts there; then into lines.
     for (Position pos = first_address; pos < size_;) {
-      if (role_[pos] != Role::free) {
+      if (!is_free(pos)) {
         ++pos;
         continue;
       }
@@ -207,15 +211,17 @@ class Tracer {
     }
     Position pos = first_address;
     while (pos < size_) {
-      switch (role_[pos]) {
-        case Role::code_start: pos = add_code_line(lines, pos); break;
-        case Role::table: pos = add_table_lines(lines, pos); break;
-        default: pos = add_unreached_lines(lines, pos, next_taken(pos)); break;
+      if (has(pos, code_start)) {
+        pos = add_code_line(lines, pos);
+      } else if (has(pos, in_table)) {
+        pos = add_table_lines(lines, pos);
+      } else {
+        pos = add_unreached_lines(lines, pos, next_taken(pos));
       }
     }
   }
 
-  Position add_code_line(std::vector<Line>& lines, Position start) {
+  Position add_code_line(std::vector<Line>& lines, Position start) const {
     const Instruction instruction = decode_instruction(image_, start);
     Line line;
     line.start = start;
@@ -227,12 +233,12 @@ class Tracer {
   }
 
   // The values of a table, a few to a line.
-  Position add_table_lines(std::vector<Line>& lines, Position start) {
+  Position add_table_lines(std::vector<Line>& lines, Position start) const {
     constexpr Position values_per_line = 8;
-    const TableKind kind = table_kind_[start];
+    const TableKind kind = has(start, byte_table) ? TableKind::bytes : TableKind::words;
     const Position step = values_per_line * (kind == TableKind::words ? 2 : 1);
-    Position end = start;
-    while (end < size_ && role_[end] == Role::table && (end == start || !table_start_[end])) {
+    Position end = start + 1;
+    while (end < size_ && has(end, in_table) && !has(end, table_start)) {
       ++end;
     }
     for (Position pos = start; pos < end; pos += step) {
@@ -250,11 +256,9 @@ class Tracer {
     const ImageView gap = image_.first(end);
     for (Position pos = start; pos < end;) {
       const Instruction instruction = decode_instruction(gap, pos);
-      const TargetKind kind = instruction.meaning().target;
-      if (has_program_target(instruction) &&
-          (is_flow_target(kind) || kind == TargetKind::interrupt) &&
-          inside(instruction.address()) && role_[instruction.address()] == Role::free) {
-        forced_[instruction.address()] = true;
+      if (has_program_target(instruction) && is_flow_target(instruction.meaning().target) &&
+          inside(instruction.address()) && is_free(instruction.address())) {
+        set(instruction.address(), unreached_lead);
       }
       pos = instruction.end;
     }
@@ -263,14 +267,14 @@ class Tracer {
   // The bytes from `start` to `end` that nothing runs, decoded one after
   // another as the listing does; an instruction that would run past `end`,
   // or past a place that one of them jumps to, is cut off there.
-  Position add_unreached_lines(std::vector<Line>& lines, Position start, Position end) {
+  Position add_unreached_lines(std::vector<Line>& lines, Position start, Position end) const {
     const ImageView gap = image_.first(end);
     Position pos = start;
     while (pos < end) {
       const Instruction instruction = decode_instruction(gap, pos);
       Position line_end = std::min(instruction.end, end);
       for (Position inner = pos + 1; inner < line_end; ++inner) {
-        if (forced_[inner]) {
+        if (has(inner, unreached_lead)) {
           line_end = inner;
           break;
         }
@@ -291,12 +295,6 @@ class Tracer {
            image_[line.start] == 0;
   }
 
-  // Whether anything leads into the line (from code, or from an unreached
-  // line).
-  [[nodiscard]] bool led_into(const Line& line) const {
-    return leads_[line.start] != 0 || forced_[line.start];
-  }
-
   // A run of NOPs of one kind that nothing leads into, but at its first,
   // becomes one line.
   void fold_nop_runs(std::vector<Line>& lines) const {
@@ -305,7 +303,7 @@ class Tracer {
       std::size_t run = i + 1;
       if (is_lone_nop(lines[i])) {
         while (run < lines.size() && is_lone_nop(lines[run]) && lines[run].kind == lines[i].kind &&
-               !led_into(lines[run])) {
+               !has(lines[run].start, led_by_code | unreached_lead)) {
           ++run;
         }
       }
@@ -322,32 +320,37 @@ class Tracer {
     lines.resize(kept);
   }
 
-  // For each line, the code lines whose targets it holds, in address order.
+  // For each line, the code lines whose targets it holds, in address order:
+  // counted first, then placed.
   void link_sources(Analysis& analysis) const {
-    std::vector<std::pair<std::uint32_t, Position>> links;
-    for (const Line& line : analysis.lines) {
-      if (line.kind != LineKind::code || line.folded) {
+    std::vector<Line>& lines = analysis.lines;
+    constexpr auto none = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> target_of(lines.size(), none);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind != LineKind::code || lines[i].folded) {
         continue;
       }
-      const Instruction instruction = instruction_of(image_, line);
-      if (!has_program_target(instruction)) {
-        continue;
-      }
-      const std::size_t target = line_holding(analysis, instruction.address());
-      if (target < analysis.lines.size()) {
-        links.emplace_back(static_cast<std::uint32_t>(target), line.start);
+      const Instruction instruction = instruction_of(image_, lines[i]);
+      if (has_program_target(instruction)) {
+        const std::size_t target = line_holding(analysis, instruction.address());
+        if (target < lines.size()) {
+          target_of[i] = static_cast<std::uint32_t>(target);
+          ++lines[target].source_count;
+        }
       }
     }
-    std::stable_sort(links.begin(), links.end(),
-                     [](const auto& left, const auto& right) { return left.first < right.first; });
-    analysis.sources.reserve(links.size());
-    for (const auto& [target, source] : links) {
-      Line& line = analysis.lines[target];
-      if (line.source_count == 0) {
-        line.first_source = static_cast<std::uint32_t>(analysis.sources.size());
+    std::uint32_t first = 0;
+    for (Line& line : lines) {
+      line.first_source = first;
+      first += line.source_count;
+      line.source_count = 0;
+    }
+    analysis.sources.resize(first);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (target_of[i] != none) {
+        Line& target = lines[target_of[i]];
+        analysis.sources[target.first_source + target.source_count++] = lines[i].start;
       }
-      ++line.source_count;
-      analysis.sources.push_back(source);
     }
   }
 
@@ -355,16 +358,15 @@ class Tracer {
   // its strongest lead.
   void make_names(Analysis& analysis) const {
     for (const Line& line : analysis.lines) {
-      const std::uint8_t leads = leads_[line.start];
-      if (leads == 0) {
+      if (!has(line.start, led_by_code)) {
         continue;
       }
       NameKind kind = NameKind::label;
       std::string_view prefix = "L";
-      if ((leads & interrupt_routine) != 0) {
+      if (has(line.start, interrupt_routine)) {
         kind = NameKind::interrupt;
         prefix = "INT_";
-      } else if ((leads & called) != 0) {
+      } else if (has(line.start, called)) {
         kind = NameKind::subroutine;
         prefix = "SUB_";
       } else if (line.kind == LineKind::table) {
@@ -379,13 +381,16 @@ class Tracer {
     }
   }
 
+  // The uses of cells, gathered line by line and then ordered by cell, each
+  // cell's in line order.
   void collect_references(Analysis& analysis) const {
-    const auto add = [&analysis](const Cell& cell, Position line, Access access) {
+    std::vector<Reference> uses;
+    const auto add = [&uses](const Cell& cell, Position line, Access access) {
       if (reads(access)) {
-        analysis.references.push_back({cell, line, Access::read});
+        uses.push_back({cell, line, Access::read});
       }
       if (writes(access)) {
-        analysis.references.push_back({cell, line, Access::write});
+        uses.push_back({cell, line, Access::write});
       }
     };
     for (const Line& line : analysis.lines) {
@@ -403,20 +408,26 @@ class Tracer {
             meaning.fixed_cell.access);
       }
     }
-    std::stable_sort(
-        analysis.references.begin(), analysis.references.end(),
-        [](const Reference& left, const Reference& right) { return left.cell < right.cell; });
+    const auto key = [](const Cell& cell) {
+      return static_cast<std::size_t>(cell.space) * 256 + cell.index;
+    };
+    constexpr std::size_t keys = (static_cast<std::size_t>(Space::system_variable) + 1) * 256;
+    std::vector<std::uint32_t> first(keys + 1, 0);
+    for (const Reference& use : uses) {
+      ++first[key(use.cell) + 1];
+    }
+    for (std::size_t k = 0; k < keys; ++k) {
+      first[k + 1] += first[k];
+    }
+    analysis.references.resize(uses.size());
+    for (const Reference& use : uses) {
+      analysis.references[first[key(use.cell)]++] = use;
+    }
   }
 
   ImageView image_;
   Position size_;
-  std::vector<Role> role_;
-  std::vector<bool> refused_;  // a start whose instruction would overlap code
-  std::vector<bool> barrier_;  // a table given as such: the code stops before it
-  std::vector<TableKind> table_kind_;
-  std::vector<bool> table_start_;
-  std::vector<std::uint8_t> leads_;  // Lead bits, from code that runs
-  std::vector<bool> forced_;         // a place that an unreached line leads to
+  std::vector<std::uint16_t> marks_;  // Mark bits, for each byte of the image
   std::vector<Position> pending_;
   std::vector<Position> code_override_;
 };

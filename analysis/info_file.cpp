@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "platform/cp437.hpp"
 
@@ -377,10 +379,28 @@ InfoFile parse_info_file(std::string_view text) {
   return info;
 }
 
+namespace {
+
+// Adds `more` (one problem at most for a line) to the problems of the file,
+// all in line order.
+void add_problems(InfoFile& info, std::vector<InfoProblem> more) {
+  const auto by_line = [](const InfoProblem& a, const InfoProblem& b) { return a.line < b.line; };
+  std::sort(more.begin(), more.end(), by_line);
+  std::vector<InfoProblem> all;
+  all.reserve(info.problems.size() + more.size());
+  std::merge(std::make_move_iterator(info.problems.begin()),
+             std::make_move_iterator(info.problems.end()), std::make_move_iterator(more.begin()),
+             std::make_move_iterator(more.end()), std::back_inserter(all), by_line);
+  info.problems = std::move(all);
+}
+
+}  // namespace
+
 void check_addresses(InfoFile& info, std::size_t image_size) {
-  const auto check = [&info, image_size](Position address, std::size_t line) {
+  std::vector<InfoProblem> problems;
+  const auto check = [&problems, image_size](Position address, std::size_t line) {
     if (address < 4 || address >= image_size) {
-      info.problems.push_back({line, InfoFault::outside_program, hex4(address), {}, 0});
+      problems.push_back({line, InfoFault::outside_program, hex4(address), {}, 0});
     }
   };
   for (const auto& name : info.address_names) {
@@ -396,8 +416,7 @@ void check_addresses(InfoFile& info, std::size_t image_size) {
   for (const Hints::At& at : info.hints.overrides) {
     check(at.address, info.hint_lines[hint++]);
   }
-  std::stable_sort(info.problems.begin(), info.problems.end(),
-                   [](const InfoProblem& a, const InfoProblem& b) { return a.line < b.line; });
+  add_problems(info, std::move(problems));
 }
 
 bool has_fatal_problem(const InfoFile& info) {
@@ -439,30 +458,25 @@ Annotations annotations_of(const Analysis& analysis, InfoFile& info) {
   for (const auto& name : info.cell_names) {
     annotations.names.name_cell(name.cell, name.name);
   }
-  for (const auto& comment : info.comments) {
-    if (!starts_line(comment.address, comment.line)) {
-      continue;
-    }
-    annotations.comments.push_back({comment.address, comment.text, comment.utf8});
-  }
   // In address order, the comments of one line joined in the order of the
   // file.
-  std::stable_sort(
-      annotations.comments.begin(), annotations.comments.end(),
-      [](const LineComment& a, const LineComment& b) { return a.address < b.address; });
-  std::vector<LineComment> merged;
-  for (LineComment& comment : annotations.comments) {
-    if (!merged.empty() && merged.back().address == comment.address) {
-      merged.back().text += "; " + comment.text;
-      merged.back().utf8 += "; " + comment.utf8;
-    } else {
-      merged.push_back(std::move(comment));
+  std::vector<std::pair<Position, std::size_t>> order;
+  for (std::size_t i = 0; i < info.comments.size(); ++i) {
+    if (starts_line(info.comments[i].address, info.comments[i].line)) {
+      order.emplace_back(info.comments[i].address, i);
     }
   }
-  annotations.comments = std::move(merged);
-  info.problems.insert(info.problems.end(), problems.begin(), problems.end());
-  std::stable_sort(info.problems.begin(), info.problems.end(),
-                   [](const InfoProblem& a, const InfoProblem& b) { return a.line < b.line; });
+  std::sort(order.begin(), order.end());
+  for (const auto& [address, i] : order) {
+    const InfoFile::Comment& comment = info.comments[i];
+    if (!annotations.comments.empty() && annotations.comments.back().address == address) {
+      annotations.comments.back().text += "; " + comment.text;
+      annotations.comments.back().utf8 += "; " + comment.utf8;
+    } else {
+      annotations.comments.push_back({address, comment.text, comment.utf8});
+    }
+  }
+  add_problems(info, std::move(problems));
   return annotations;
 }
 

@@ -104,10 +104,37 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line,
   }
 }
 
+// Whether the values of a table line read as a text: bytes, three in four
+// of them printable ASCII.
+bool reads_as_text(const std::vector<std::int32_t>& values) {
+  std::size_t printable = 0;
+  for (const std::int32_t value : values) {
+    if (value < 0 || value > 255) {
+      return false;
+    }
+    printable += value >= 32 && value < 127 ? 1 : 0;
+  }
+  return !values.empty() && printable * 4 >= values.size() * 3;
+}
+
 // The remarks of a line: what the analysis says of it, then the user's.
 void append_remarks(std::string& out, ImageView image, const Line& line,
                     const Annotations& annotations) {
   std::string remarks;
+  if (line.kind == LineKind::table) {
+    const std::vector<std::int32_t> values = table_values(image, line);
+    if (reads_as_text(values)) {
+      std::vector<std::uint8_t> bytes(values.begin(), values.end());
+      remarks += "text: ";
+      // As an inline text, which ends with its zero byte.
+      std::string text;
+      append_inline_text_notation(text, bytes);
+      remarks += text.substr(0, text.size() - (text.ends_with("\",0") ? 2 : 1));
+      if (remarks.back() == ',') {
+        remarks.pop_back();
+      }
+    }
+  }
   if (line.kind == LineKind::unreached) {
     remarks += "unreached";
   }

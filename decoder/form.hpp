@@ -25,6 +25,11 @@ enum class Marker : std::uint8_t {
   inline_text,
 };
 
+// Called where a template is wrong. It is no constant expression, so that
+// a template is checked when the table is compiled: a wrong one stops the
+// compilation there.
+inline void stop_compilation(const char* /*why*/) {}
+
 constexpr Marker marker_of_letter(char letter) {
   switch (letter) {
     case 'i': return Marker::index;
@@ -35,7 +40,7 @@ constexpr Marker marker_of_letter(char letter) {
     case 'A': return Marker::address_or_off;
     case 'w': return Marker::word_constant;
     case 't': return Marker::inline_text;
-    default: throw "unknown marker in a template";  // stops the compilation
+    default: stop_compilation("unknown marker in a template"); return Marker::none;
   }
 }
 
@@ -50,7 +55,7 @@ struct Piece {
   constexpr Piece() = default;
   constexpr explicit Piece(std::string_view text) : size(static_cast<std::uint8_t>(text.size())) {
     if (text.size() > capacity) {
-      throw "a fixed piece of a template is too long";  // stops the compilation
+      stop_compilation("a fixed piece of a template is too long");
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
       bytes.at(i) = text[i];

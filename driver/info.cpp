@@ -73,24 +73,30 @@ bool report_problems(const InfoFile& info, const std::string& name, Screen& scre
 
 }  // namespace
 
+std::optional<AnalysedProgram> analyse_with_info_text(ImageView image, const std::string& name,
+                                                      std::string_view text, Screen& screen) {
+  InfoFile info = parse_info_file(text);
+  check_addresses(info, image.size());
+  if (has_fatal_problem(info)) {
+    report_problems(info, name, screen);
+    return std::nullopt;
+  }
+  Analysis analysis = analyse_program(image, info.hints);
+  Annotations annotations = annotations_of(analysis, info);
+  if (report_problems(info, name, screen)) {
+    return std::nullopt;
+  }
+  return AnalysedProgram{std::move(analysis), std::move(annotations)};
+}
+
 std::optional<AnalysedProgram> analyse_with_info(ImageView image, Host& host) {
   if (host.info_file.empty()) {
     Analysis analysis = analyse_program(image);
     Annotations annotations{Names(analysis), {}};
     return AnalysedProgram{std::move(analysis), std::move(annotations)};
   }
-  InfoFile info = parse_info_file(read_info_text(host.info_file, host));
-  check_addresses(info, image.size());
-  if (has_fatal_problem(info)) {
-    report_problems(info, host.info_file, host.screen);
-    return std::nullopt;
-  }
-  Analysis analysis = analyse_program(image, info.hints);
-  Annotations annotations = annotations_of(analysis, info);
-  if (report_problems(info, host.info_file, host.screen)) {
-    return std::nullopt;
-  }
-  return AnalysedProgram{std::move(analysis), std::move(annotations)};
+  return analyse_with_info_text(image, host.info_file, read_info_text(host.info_file, host),
+                                host.screen);
 }
 
 }  // namespace meldor

@@ -268,5 +268,19 @@ TEST(AnnotatedListing, LabelsTablesUnreachedLinesAndCrossReference) {
             ";   BYTE[2]             written at 0011\r\n");
 }
 
+TEST(AnnotatedListing, TablesThatReadAsTextShowIt) {
+  // A LOOKTAB of a table of words: "Hi!" and a zero; with a value beyond a
+  // byte behind them, no text.
+  const auto image = prefixed("1b 00 08 ff 00 48 00 69 00 21 00 00 01 00");
+  const Analysis analysis = analyse_program(image);
+  const std::string listing = annotated_listing(image, analysis, Annotations{Names(analysis), {}});
+  EXPECT_NE(listing.find("TABLE 72,105,33,0,256\r\n"), std::string::npos) << listing;
+  const auto text = prefixed("1b 00 08 ff 00 48 00 69 00 21 00 00");
+  const Analysis text_analysis = analyse_program(text);
+  EXPECT_NE(annotated_listing(text, text_analysis, Annotations{Names(text_analysis), {}})
+                .find("TABLE 72,105,33,0 ; text: \"Hi!\",0\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace meldor
