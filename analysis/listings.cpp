@@ -87,9 +87,10 @@ const LineComment* comment_at(const Annotations& annotations, Position address) 
   return found != annotations.comments.end() && found->address == address ? &*found : nullptr;
 }
 
-// The text of a line in the annotated listing, without remarks.
-void append_annotated_text(std::string& out, ImageView image, const Line& line,
-                           const Names& names) {
+// The text of a line in the annotated listing, without remarks; with
+// `spans`, where the operands of its instruction stand in it.
+void append_annotated_text(std::string& out, ImageView image, const Line& line, const Names& names,
+                           std::vector<OperandSpan>* spans = nullptr) {
   if (line.kind == LineKind::table) {
     out += line.table == TableKind::words ? "TABLE " : "TABLEBYTE ";
     append_list(out, table_values(image, line));
@@ -100,7 +101,7 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line,
     out += "BYTES ";
     append_list(out, bytes_of(image, line));
   } else {
-    append_notation(out, image, instruction_of(image, line), names);
+    append_notation(out, image, instruction_of(image, line), names, spans);
   }
 }
 
@@ -348,8 +349,28 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
   }
   out += R"(,"annotated":)";
   std::string annotated;
-  append_annotated_text(annotated, image, line, annotations.names);
+  std::vector<OperandSpan> spans;
+  append_annotated_text(annotated, image, line, annotations.names,
+                        line.kind == LineKind::table ? nullptr : &spans);
   append_json_string(out, annotated);
+  if (!spans.empty()) {
+    out += R"(,"operands":[)";
+    for (const OperandSpan& span : spans) {
+      out += &span == spans.data() ? R"({"at":)" : R"(,{"at":)";
+      append_decimal(out, static_cast<std::int64_t>(span.start));
+      out += R"(,"length":)";
+      append_decimal(out, static_cast<std::int64_t>(span.length));
+      if (span.names_cell) {
+        out += R"(,"cell":)";
+        append_json_string(out, cell_text(span.cell));
+      } else {
+        out += R"(,"address":)";
+        append_decimal(out, static_cast<std::int64_t>(span.address));
+      }
+      out += '}';
+    }
+    out += ']';
+  }
   if (line.kind == LineKind::code) {
     out += R"(,"targets":[)";
     if (!line.folded) {
