@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace meldor {
@@ -64,11 +65,8 @@ class Tracer {
         change(at.address, address_table, at.what == Override::address_table);
       }
     }
-    for (const Position entry : hints.entries) {
-      if (inside(entry)) {
-        pending_.push_back(entry);
-      }
-    }
+    std::copy_if(hints.entries.begin(), hints.entries.end(), std::back_inserter(pending_),
+                 [this](Position entry) { return inside(entry); });
     if (inside(first_address)) {
       pending_.push_back(first_address);
     }
@@ -336,22 +334,23 @@ class Tracer {
   void fold_nop_runs(std::vector<Line>& lines) const {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size();) {
-      std::size_t run = i + 1;
+      std::size_t after = i + 1;
       if (is_lone_nop(lines[i])) {
-        while (run < lines.size() && is_lone_nop(lines[run]) && lines[run].kind == lines[i].kind &&
-               !has(lines[run].start, led_by_code | unreached_lead)) {
-          ++run;
+        while (after < lines.size() && is_lone_nop(lines[after]) &&
+               lines[after].kind == lines[i].kind &&
+               !has(lines[after].start, led_by_code | unreached_lead)) {
+          ++after;
         }
       }
       Line line = lines[i];
-      if (run - i >= least_folded_nops) {
-        line.end = lines[run - 1].end;
+      if (after - i >= least_folded_nops) {
+        line.end = lines[after - 1].end;
         line.folded = true;
       } else {
-        run = i + 1;
+        after = i + 1;
       }
       lines[kept++] = line;
-      i = run;
+      i = after;
     }
     lines.resize(kept);
   }

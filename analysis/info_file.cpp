@@ -105,6 +105,13 @@ class Parser {
  public:
   explicit Parser(InfoFile& info) : info_(info) {}
 
+  // A name given, to what, in which line.
+  struct Given {
+    std::string name;
+    std::string thing;
+    std::size_t line = 0;
+  };
+
   void line(std::string_view text, std::size_t number) {
     number_ = number;
     const auto wide = utf8_to_utf16(text);
@@ -205,10 +212,10 @@ class Parser {
       return;
     }
     const std::optional<Position> given_address = address_of(what);
-    const bool is_address = given_address.has_value();
+    const bool names_address = given_address.has_value();
     const Position address = given_address.value_or(0);
-    const CellWord cell = is_address ? CellWord{} : cell_of_word(what);
-    if (!is_address && !cell.cell_form) {
+    const CellWord cell = names_address ? CellWord{} : cell_of_word(what);
+    if (!names_address && !cell.cell_form) {
       problem(InfoFault::address_or_cell_expected, std::string(what));
       return;
     }
@@ -228,11 +235,11 @@ class Parser {
     if (!no_more_words(rest)) {
       return;
     }
-    const std::string thing = is_address ? hex4(address) : cell_text(cell.cell);
+    const std::string thing = names_address ? hex4(address) : cell_text(cell.cell);
     if (!distinct(name, thing)) {
       return;
     }
-    if (is_address) {
+    if (names_address) {
       info_.address_names.push_back({address, name, number_});
     } else {
       info_.cell_names.push_back({cell.cell, name, number_});
@@ -255,12 +262,6 @@ class Parser {
     return true;
   }
 
-  struct Given {
-    std::string name;
-    std::string thing;
-    std::size_t line = 0;
-  };
-
   InfoFile& info_;
   std::size_t number_ = 0;
   std::vector<Given> given_;
@@ -276,13 +277,16 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 1;
     char32_t code = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead > 0xF4) {
+      return std::nullopt;
+    }
+    if (lead >= 0xF0) {
       length = 4;
       code = lead & 0x07U;
     } else if (lead >= 0xE0) {
       length = 3;
       code = lead & 0x0FU;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
+    } else if (lead >= 0xC2) {
       length = 2;
       code = lead & 0x1FU;
     } else if (lead >= 0x80) {
@@ -332,8 +336,8 @@ CellWord cell_of_word(std::string_view word) {
     return result;
   }
   const std::string name = upper(word.substr(0, open));
-  const auto space = std::find_if(index_spaces.begin(), index_spaces.end(),
-                                  [&name](Space s) { return space_name(s) == name; });
+  const auto* const space = std::find_if(index_spaces.begin(), index_spaces.end(),
+                                         [&name](Space s) { return space_name(s) == name; });
   if (space == index_spaces.end() || word.back() != ']' || word.size() < open + 3) {
     return result;
   }

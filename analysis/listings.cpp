@@ -113,9 +113,10 @@ void append_addresses_as_names(std::string& out, const std::vector<std::int32_t>
   }
 }
 
-// The text of a line in the annotated listing, without remarks.
-void append_annotated_text(std::string& out, ImageView image, const Line& line,
-                           const Names& names) {
+// The text of a line in the annotated listing, without remarks; with
+// `spans`, where the operands of its instruction stand in it.
+void append_annotated_text(std::string& out, ImageView image, const Line& line, const Names& names,
+                           std::vector<OperandSpan>* spans = nullptr) {
   if (line.kind == LineKind::table) {
     out += line.table == TableKind::bytes ? byte_table_word : word_table_word;
     out += ' ';
@@ -133,7 +134,7 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line,
     out += ' ';
     append_list(out, bytes_of(image, line));
   } else {
-    append_notation(out, image, instruction_of(image, line), names);
+    append_notation(out, image, instruction_of(image, line), names, spans);
   }
 }
 
@@ -162,7 +163,7 @@ void append_remarks(std::string& out, ImageView image, const Line& line,
       // As an inline text, which ends with its zero byte.
       std::string text;
       append_inline_text_notation(text, bytes);
-      remarks += text.substr(0, text.size() - (text.ends_with("\",0") ? 2 : 1));
+      remarks += text.substr(0, text.size() - (text.ends_with(R"(",0)") ? 2 : 1));
       if (remarks.back() == ',') {
         remarks.pop_back();
       }
@@ -274,7 +275,7 @@ void append_cells(std::string& out, const Analysis& analysis, const Names& names
     }
     std::string label = cell_text(cell);
     if (const std::string_view name = names.of_cell(cell); !name.empty()) {
-      label = std::string(name) + " (" + label + ")";
+      label.insert(0, " (").insert(0, name).append(")");
     }
     out += ";   ";
     append_padded(out, label, 20);
@@ -356,38 +357,56 @@ std::string_view name_kind_name(NameKind kind) {
 
 void append_json_line(std::string& out, ImageView image, const Analysis& analysis, const Line& line,
                       const Annotations& annotations) {
-  out += "{\"address\":";
+  out += R"({"address":)";
   append_decimal(out, static_cast<std::int64_t>(line.start));
-  out += ",\"bytes\":[";
+  out += R"(,"bytes":[)";
   append_list(out, bytes_of(image, line));
-  out += "],\"kind\":\"";
+  out += R"(],"kind":")";
   out += kind_name(line.kind);
   out += '"';
   if (line.kind == LineKind::table) {
-    out += ",\"table\":";
-    out += '"';
+    out += R"(,"table":")";
     out += table_kind_name(line.table);
-    out += '"';
-    out += ",\"values\":[";
+    out += R"(","values":[)";
     append_list(out, table_values(image, line));
     out += ']';
   } else {
-    out += ",\"text\":";
+    out += R"(,"text":)";
     append_json_string(out, listing_text(image, line));
     if (line.folded) {
-      out += ",\"repeat\":";
+      out += R"(,"repeat":)";
       append_decimal(out, static_cast<std::int64_t>(line.size()));
     }
     if (line.cut_off) {
-      out += ",\"cut_off\":true";
+      out += R"(,"cut_off":true)";
     }
   }
-  out += ",\"annotated\":";
+  out += R"(,"annotated":)";
   std::string annotated;
-  append_annotated_text(annotated, image, line, annotations.names);
+  std::vector<OperandSpan> spans;
+  append_annotated_text(annotated, image, line, annotations.names,
+                        line.kind == LineKind::table ? nullptr : &spans);
   append_json_string(out, annotated);
+  if (!spans.empty()) {
+    out += R"(,"operands":[)";
+    for (const OperandSpan& span : spans) {
+      out += &span == spans.data() ? R"({"at":)" : R"(,{"at":)";
+      append_decimal(out, static_cast<std::int64_t>(span.start));
+      out += R"(,"length":)";
+      append_decimal(out, static_cast<std::int64_t>(span.length));
+      if (span.names_cell) {
+        out += R"(,"cell":)";
+        append_json_string(out, cell_text(span.cell));
+      } else {
+        out += R"(,"address":)";
+        append_decimal(out, static_cast<std::int64_t>(span.address));
+      }
+      out += '}';
+    }
+    out += ']';
+  }
   if (line.kind == LineKind::code) {
-    out += ",\"targets\":[";
+    out += R"(,"targets":[)";
     if (!line.folded) {
       const Instruction instruction = instruction_of(image, line);
       if (has_program_target(instruction)) {
@@ -396,11 +415,11 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
     }
     out += ']';
   }
-  out += ",\"from\":[";
+  out += R"(,"from":[)";
   append_list(out, sources_of(analysis, line));
   out += ']';
   if (const LineComment* comment = comment_at(annotations, line.start)) {
-    out += ",\"comment\":";
+    out += R"(,"comment":)";
     if (comment->utf8.empty()) {
       append_json_string(out, comment->text);
     } else {
@@ -457,7 +476,7 @@ std::string annotated_listing(ImageView image, const Analysis& analysis,
 
 std::string json_listing(ImageView image, const Analysis& analysis,
                          const Annotations& annotations) {
-  std::string out = "{\"lines\":[";
+  std::string out = R"({"lines":[)";
   bool first = true;
   for (const Line& line : analysis.lines) {
     out += first ? "\n" : ",\n";
@@ -469,23 +488,23 @@ std::string json_listing(ImageView image, const Analysis& analysis,
   for (const Names::LineName& name : annotations.names.lines()) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += "{\"address\":";
+    out += R"({"address":)";
     append_decimal(out, static_cast<std::int64_t>(name.address));
-    out += ",\"name\":";
+    out += R"(,"name":)";
     append_json_string(out, name.name);
-    out += ",\"kind\":\"";
+    out += R"(,"kind":")";
     const Name* found = name_at(analysis, name.address);
     out += name.given || found == nullptr ? "user" : name_kind_name(found->kind);
-    out += "\"}";
+    out += R"("})";
   }
   for (const Names::CellName& name : annotations.names.cells()) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += "{\"cell\":";
+    out += R"({"cell":)";
     append_json_string(out, cell_text(name.cell));
-    out += ",\"name\":";
+    out += R"(,"name":)";
     append_json_string(out, name.name);
-    out += ",\"kind\":\"user\"}";
+    out += R"(,"kind":"user"})";
   }
   out += "\n],\"references\":{";
   first = true;
@@ -499,10 +518,10 @@ std::string json_listing(ImageView image, const Analysis& analysis,
     for (bool first_use = true; at < references.size() && references[at].cell == cell; ++at) {
       out += first_use ? "" : ",";
       first_use = false;
-      out += "{\"address\":";
+      out += R"({"address":)";
       append_decimal(out, static_cast<std::int64_t>(references[at].line));
-      out += references[at].access == Access::read ? ",\"access\":\"read\"}"
-                                                   : ",\"access\":\"write\"}";
+      out +=
+          references[at].access == Access::read ? R"(,"access":"read"})" : R"(,"access":"write"})";
     }
     out += ']';
   }

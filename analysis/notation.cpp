@@ -1,6 +1,7 @@
 #include "analysis/notation.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "decoder/instruction_table.hpp"
@@ -59,19 +60,18 @@ std::string_view row_template(ImageView image, const Instruction& instruction) {
 }  // namespace
 
 std::string_view notation_template(ImageView image, const Instruction& instruction) {
-  for (const Spelling& spelling : spellings) {
-    if (spelling.token == instruction.token) {
-      return spelling.text;
-    }
-  }
-  return row_template(image, instruction);
+  const auto* const spelling =
+      std::find_if(spellings.begin(), spellings.end(),
+                   [&instruction](const Spelling& s) { return s.token == instruction.token; });
+  return spelling != spellings.end() ? spelling->text : row_template(image, instruction);
 }
 
 Names::Names(const Analysis& analysis) {
   lines_.reserve(analysis.names.size());
-  for (const Name& name : analysis.names) {
-    lines_.push_back({name.address, name.text, false});
-  }
+  std::transform(analysis.names.begin(), analysis.names.end(), std::back_inserter(lines_),
+                 [](const Name& name) {
+                   return LineName{name.address, name.text, false};
+                 });
 }
 
 void Names::name_line(Position address, std::string name) {
@@ -117,7 +117,7 @@ void append_inline_text_notation(std::string& out, std::span<const std::uint8_t>
 }
 
 void append_notation(std::string& out, ImageView image, const Instruction& instruction,
-                     const Names& names) {
+                     const Names& names, std::vector<OperandSpan>* spans) {
   const std::string_view text = notation_template(image, instruction);
   const Meaning& meaning = instruction.meaning();
   std::size_t value = 0;
@@ -142,12 +142,12 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
       case 'v': {
         const Cell cell{meaning.operand_cell.space, static_cast<std::uint8_t>(operand)};
         const std::string_view name = names.of_cell(cell);
+        const std::size_t opening = marker == 'i' ? space_name(cell.space).size() + 1 : 0;
+        const std::size_t start = out.size() - opening;
         if (!name.empty()) {
-          if (marker == 'i') {
-            // The name stands for the whole cell, brackets and all.
-            out.resize(out.size() - space_name(cell.space).size() - 1);
-            drop_closing_bracket = true;
-          }
+          // The name stands for the whole cell, brackets and all.
+          out.resize(start);
+          drop_closing_bracket = marker == 'i';
           out += name;
         } else if (marker == 'i') {
           append_decimal(out, operand + 1);
@@ -155,6 +155,11 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
           std::array<char, 16> variable{};
           out.append(variable.data(),
                      put_system_variable_name(variable.data(), static_cast<std::uint8_t>(operand)));
+        }
+        if (spans != nullptr) {
+          // The cell as a whole, with its closing bracket.
+          const std::size_t closing = marker == 'i' && name.empty() ? 1 : 0;
+          spans->push_back({start, out.size() - start + closing, true, 0, cell});
         }
         break;
       }
@@ -177,10 +182,14 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
       case 'a': {
         const std::string_view name =
             meaning.target != TargetKind::machine ? names.of_line(operand) : std::string_view();
+        const std::size_t start = out.size();
         if (name.empty()) {
           append_hex_address(out, operand);
         } else {
           out += name;
+        }
+        if (spans != nullptr && meaning.target != TargetKind::machine) {
+          spans->push_back({start, out.size() - start, false, operand, {}});
         }
         break;
       }

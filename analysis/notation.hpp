@@ -78,9 +78,20 @@ class Names {
   std::vector<CellName> cells_;  // by cell
 };
 
-// Appends the notation of `instruction` (decoded from `image`) to `out`.
+// Where an operand stands in a text of the notation: the program address
+// or the cell it names, from `start` (counted in characters) on.
+struct OperandSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool names_cell = false;
+  Position address = 0;  // when it names no cell
+  Cell cell;             // when it does
+};
+
+// Appends the notation of `instruction` (decoded from `image`) to `out`;
+// with `spans`, also where its program address and its cell stand there.
 void append_notation(std::string& out, ImageView image, const Instruction& instruction,
-                     const Names& names);
+                     const Names& names, std::vector<OperandSpan>* spans = nullptr);
 
 // The notation of an inline text, given by its bytes before the zero byte.
 void append_inline_text_notation(std::string& out, std::span<const std::uint8_t> bytes);

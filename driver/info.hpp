@@ -21,4 +21,9 @@ struct AnalysedProgram {
 // there, or cannot be read, is a HostFailure.
 std::optional<AnalysedProgram> analyse_with_info(ImageView image, Host& host);
 
+// The same with the info file's `text` at hand, under the `name` that its
+// problems name; each problem is a line on `screen`.
+std::optional<AnalysedProgram> analyse_with_info_text(ImageView image, const std::string& name,
+                                                      std::string_view text, Screen& screen);
+
 }  // namespace meldor

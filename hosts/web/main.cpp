@@ -9,6 +9,7 @@
 // exports them (hosts/web/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "analysis/listings.hpp"
 #include "assembler/assemble.hpp"
 #include "assembler/program_files.hpp"
+#include "driver/info.hpp"
 #include "driver/run.hpp"
 #include "hosts/web/web_host.hpp"
 #include "platform/cp437.hpp"
@@ -44,11 +46,46 @@ class ListedProgram final : public meldor::InstructionObserver {
     if (image_.empty()) {
       return;
     }
+    const meldor::Analysis analysis = meldor::analyse_program(image_);
+    write_listings({analysis, meldor::Annotations{meldor::Names(analysis), {}}});
+  }
+
+  // Analyses it again with the info file `text`, shown by `name` in its
+  // problems; false, with the listings as they were, when one is fatal.
+  bool annotate(const std::string& name, std::string_view text) {
+    problems_.text.clear();
+    if (image_.empty()) {
+      return false;
+    }
+    const auto program = meldor::analyse_with_info_text(image_, name, text, problems_);
+    if (!program) {
+      return false;
+    }
+    write_listings(*program);
+    return true;
+  }
+
+  [[nodiscard]] const std::string& problems() const { return problems_.text; }
+  [[nodiscard]] const std::vector<std::uint32_t>& line_targets() const { return line_targets_; }
+  [[nodiscard]] const std::string& annotated() const { return annotated_; }
+  [[nodiscard]] const std::string& json() const { return json_; }
+
+ private:
+  // The problems of an info file, gathered as the screen would show them.
+  class GatheredLines final : public meldor::Screen {
+   public:
+    void print(std::string_view line) override { text += line; }
+    void set_cursor_visible(bool /*visible*/) override {}
+    void move_cursor_to_column(int /*column*/) override {}
+    std::string text;
+  };
+
+  void write_listings(const meldor::AnalysedProgram& program) {
     const meldor::ImageView image(image_);
-    const meldor::Analysis analysis = meldor::analyse_program(image);
-    const meldor::Annotations annotations{meldor::Names(analysis), {}};
-    annotated_ = meldor::annotated_listing(image, analysis, annotations);
-    json_ = meldor::json_listing(image, analysis, annotations);
+    const meldor::Analysis& analysis = program.analysis;
+    annotated_ = meldor::annotated_listing(image, analysis, program.annotations);
+    json_ = meldor::json_listing(image, analysis, program.annotations);
+    line_targets_.clear();
     // For each line of the plain listing, the places it leads to: only a
     // line that runs leads anywhere (table bytes that look like a jump do
     // not).
@@ -72,11 +109,7 @@ class ListedProgram final : public meldor::InstructionObserver {
     }
   }
 
-  [[nodiscard]] const std::vector<std::uint32_t>& line_targets() const { return line_targets_; }
-  [[nodiscard]] const std::string& annotated() const { return annotated_; }
-  [[nodiscard]] const std::string& json() const { return json_; }
-
- private:
+  GatheredLines problems_;
   std::vector<std::uint8_t> image_;
   std::vector<meldor::Position> starts_;
   std::vector<std::uint32_t> line_targets_;
@@ -154,6 +187,16 @@ int run_in_page(Run run) {
     web.finish();
     web.report_failure(failure.what(), failure.advice());
     return 1;
+  } catch (const std::exception& failure) {
+    // Caught here as on the other hosts, so that the port is closed and the
+    // page shows the end.
+    web.finish();
+    web.report_failure(std::string("interner Fehler: ") + failure.what(), {});
+    return 1;
+  } catch (...) {
+    web.finish();
+    web.report_failure("interner Fehler", {});
+    return 1;
   }
 }
 
@@ -193,6 +236,18 @@ const char* meldor_annotated_listing() { return listed.annotated().data(); }
 std::size_t meldor_annotated_listing_size() { return listed.annotated().size(); }
 const char* meldor_json_listing() { return listed.json().data(); }
 std::size_t meldor_json_listing_size() { return listed.json().size(); }
+
+// Analyses the last listed program again with an info file (`size` bytes of
+// UTF-8 at `text`; an empty one gives the listings without one), which
+// `name` names in its problems. Returns 0 when the listings are new, 1 when
+// a problem of the file left them as they were. The problems, one
+// "meldor: NAME:LINE: ..." line each (code page 437), follow in
+// meldor_info_problems().
+int meldor_annotate(const char* name, const char* text, std::size_t size) {
+  return listed.annotate(name, std::string_view(text, size)) ? 0 : 1;
+}
+const char* meldor_info_problems() { return listed.problems().data(); }
+std::size_t meldor_info_problems_size() { return listed.problems().size(); }
 
 // Room for a listing of `size` bytes of UTF-8, which the page fills before
 // it calls meldor_assemble.

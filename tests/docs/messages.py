@@ -44,7 +44,7 @@ PROGRAMS = [
         "name": "meldor",
         "table": "docs/messages.tsv",
         "man": "docs/meldor.1",
-        "sources": sorted(files(("driver/*.cpp", "sources/*.[ch]pp", "platform/*.cpp",
+        "sources": sorted(files(("driver/*.cpp", "sources/*.[ch]pp", "platform/*.[ch]pp",
                                  "hosts/*/*.cpp")) - assembler_files),
         # The values that a variable part takes where the program itself
         # fills it in: the texts of those values are no messages of their own.

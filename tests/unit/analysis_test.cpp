@@ -256,6 +256,35 @@ TEST(Notation, NamesStandForAddressesAndCells) {
   }
 }
 
+TEST(Notation, SaysWhereItsOperandsStand) {
+  Names names;
+  names.name_line(0x0010, "Ziel");
+  names.name_cell({Space::byte_memory, 0}, "Zaehler");
+  const struct {
+    const char* bytes;
+    const char* spans;
+  } cases[] = {
+      {"4a 00 00 10", "12+7 BYTE[1], 31+4 0010"},  // FORNEXT1 IF Zaehler=STACK THEN Ziel
+      {"4a 01 00 11", "12+7 BYTE[2], 31+4 0011"},  // FORNEXT1 IF BYTE[2]=STACK THEN 0011
+      {"1c 07", "5+5 TIMER"},
+      {"08 00 10", ""},  // SYS names the machine's address
+      {"14 00 10", ""},
+  };
+  for (const auto& c : cases) {
+    const auto image = hex_bytes(c.bytes);
+    std::string text;
+    std::vector<OperandSpan> spans;
+    append_notation(text, image, decode_instruction(image, 0), names, &spans);
+    std::string found;
+    for (const OperandSpan& span : spans) {
+      found += found.empty() ? "" : ", ";
+      found += std::to_string(span.start) + "+" + std::to_string(span.length) + " " +
+               (span.names_cell ? cell_text(span.cell) : hex4(span.address));
+    }
+    EXPECT_EQ(found, c.spans) << c.bytes << ": " << text;
+  }
+}
+
 TEST(AnnotatedListing, LabelsTablesUnreachedLinesAndCrossReference) {
   // A LOOKTAB of a table whose bytes spell GOTO 0004, a GOSUB, an unreached
   // END, and a GOTO cut off by the end of the image.

@@ -101,6 +101,8 @@ TEST(InfoFile, ReportsEachProblemWithItsLine) {
       {"table 0010 wods", "1:table_kind_expected wods//0"},
       {"table 0010", "1:table_kind_expected"},
       {"name 004d A\n\xFF", "2:not_utf8"},
+      {"comment 0010 \xF9\x88\x80\x80", "1:not_utf8"},  // no lead byte of UTF-8
+      {"comment 0010 \xC0\xAF", "1:not_utf8"},          // an overlong form
       {"name 0010 A\nname 0020 A", "2:name_taken A/0010/1"},
       {"name BYTE[1] A\n# remark\nname 0010 A", "3:name_taken A/BYTE[1]/1"},
       {"name 0010 A\nname 0010 B", "2:named_twice 0010/A/1"},
