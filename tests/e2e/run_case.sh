@@ -101,8 +101,8 @@ expected_file() {
 # hex for a NAME.hex.
 compare_files() {
   local expected name actual
-  [ -d "$case_dir/expected.files" ] || return 0
   for expected in "$case_dir"/expected.files/*; do
+    [ -e "$expected" ] || continue
     name=$(basename "$expected")
     if [ "${name%.hex}" != "$name" ]; then
       name=${name%.hex}
