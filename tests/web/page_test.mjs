@@ -15,7 +15,7 @@ import {
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
+  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg, corpusDir] = process.argv.slice(2);
@@ -88,7 +88,8 @@ async function answerInView() {
       item: document.querySelector('#result-list li:last-child').className,
       itemText: document.querySelector('#result-list li:last-child .open').textContent,
       gloss: document.querySelector('#glosses').textContent,
-      offered: ['download', 'copy', 'find'].filter((id) => !document.getElementById(id).hidden).join(','),
+      offered: ['download', 'download-annotated', 'copy', 'copy-annotated', 'exact', 'notes', 'find', 'index']
+        .filter((id) => document.getElementById(id).getClientRects().length > 0).join(','),
     }));
     check.equal(`${at} failure: heading`, failed.heading, 'BAD.DAT: failed');
     check.equal(`${at} failure: list`, `${failed.item} ${failed.itemText}`, 'failed BAD.DAT (failed)');
@@ -117,7 +118,7 @@ async function answerInView() {
     await pickFiles(page, [demoDat('DEMO.DAT')]);
     await page.click('#copy');
     await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
-    check.equal('copy: note', await page.$eval('#copy-note', (n) => n.textContent), 'Copied the listing of DEMO.DAT.');
+    check.equal('copy: note', await page.$eval('#copy-note', (n) => n.textContent), 'Copied the exact listing of DEMO.DAT.');
     check.equal('copy: text', await page.evaluate(() => navigator.clipboard.readText()), cp437(demoListing));
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
@@ -170,6 +171,7 @@ const jumpProgram = Buffer.from([0, 0, 0, 0, 0x03, 0x01, 0x34, ...Array(0x134 - 
 async function links() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 1280, height: 600 });
+  await showView(page, true);
   await pickFiles(page, [fileOf('JUMPS.BIN', jumpProgram)]);
   const shown = await shownRun(page);
   check.truthy('the listing as text', shown.listing.startsWith('0004: 03 01 34    GOTO 0134\n0007: 00'));
@@ -490,7 +492,7 @@ async function keyboard() {
   check.equal('search: said', await page.$eval('#status', (status) => status.textContent), 'Not found.');
   await page.click('#copy');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
-  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the listing of DEMO.DAT.');
+  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the exact listing of DEMO.DAT.');
   check.equal('one live region', await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')].map((e) => e.id).join(',')), 'status');
 
   // Tab through the links of a listing longer than the window, forward and
@@ -621,7 +623,7 @@ async function lineEnds() {
     const read = await shownRun(page);
     check.bytes(`${name} with CR LF: the listing`, read.download, demoListing);
     check.equal(`${name} with CR LF: the listing's heading`, await page.$eval('#listing-heading', (h) => h.textContent),
-      'Listing of the file read with CR LF line ends');
+      'Annotated listing of the file read with CR LF line ends');
     check.equal(`${name} with CR LF: its result`, await page.$eval('#result-list li:last-child .open', (b) => b.textContent), `${name} (CR LF)`);
     check.equal(`${name} with CR LF: no button again`, await page.$eval('#line-ends', (p) => p.hidden), true);
   }

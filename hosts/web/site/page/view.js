@@ -1,16 +1,15 @@
 // The listing's view: the lines of a layout (layout.js) in blocks of lines
 // that the browser lays out only when they come into view, so that a long
-// listing shows at once. A line with links, or one that others lead to, is
-// an element of its own; every other line stays plain text. A link is the
-// address as the line writes it; the mark of a line that others lead to is
-// made of links to those lines whose digits come from the style sheet, so
-// that the text of the listing in the page is the listing, nothing more.
-import { linkPlaces, sourcesOf } from './layout.js';
+// listing shows at once. A line with links, a mark or a fold is an element
+// of its own; every other line stays plain text, and the lines of tables
+// and of bytes that nothing reaches stand in runs of their kind. A link is
+// the address or the name as the line writes it; the mark of a line that
+// others lead to is made of links to those lines whose digits come from the
+// style sheet, so that the text of the listing in the page is the listing,
+// nothing more.
 import { hex4 } from './text.js';
 
 const linesPerBlock = 200;
-// Of the lines that lead to a line, its mark shows this many.
-const sourcesShown = 6;
 const panel = () => document.getElementById('listing');
 let drawing = 0;
 
@@ -26,24 +25,41 @@ function link(digits, label) {
   return element;
 }
 
-function lineElement(layout, i, from) {
+// The button that folds or unfolds the run of NOPs `fold`, over `text`.
+function foldButton(fold, text) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'fold';
+  button.textContent = text;
+  button.dataset.fold = hex4(fold.address);
+  button.setAttribute('aria-expanded', String(fold.open));
+  button.setAttribute('aria-label', `${fold.open ? 'Fold' : 'Unfold'} the ${fold.count} NOPs from ${hex4(fold.address)}`);
+  return button;
+}
+
+function lineElement(layout, i) {
   const line = layout.lines[i];
   const element = document.createElement('span');
   element.className = 'line';
-  element.dataset.line = hex4(layout.addresses[i]);
+  if (layout.addresses[i] >= 0) element.dataset.line = hex4(layout.addresses[i]);
+  const fold = layout.folds && layout.folds.get(i);
+  const places = [...(layout.links.get(i) || []), ...(fold ? [fold] : [])].sort((a, b) => a.at - b.at);
   let at = 0;
-  for (const place of linkPlaces(layout, i)) {
-    element.append(line.slice(at, place.at), link(hex4(place.target)));
-    at = place.at + 4;
+  for (const place of places) {
+    const text = line.slice(place.at, place.at + place.length);
+    const piece = place === fold ? foldButton(fold, text) : link(hex4(place.target));
+    piece.textContent = text;
+    element.append(line.slice(at, place.at), piece);
+    at = place.at + place.length;
   }
   element.append(line.slice(at));
-  if (from !== undefined) {
+  const from = layout.marks.get(i);
+  if (from) {
     element.classList.add('target');
     element.tabIndex = -1;
     const mark = document.createElement('span');
     mark.className = 'from';
-    for (const source of from.slice(0, sourcesShown)) mark.append(link(hex4(source), `from ${hex4(source)}`));
-    if (from.length > sourcesShown) mark.dataset.more = from.length - sourcesShown;
+    for (const source of from) mark.append(link(hex4(source), `from ${hex4(source)}`));
     element.append(mark);
   }
   return element;
@@ -60,34 +76,78 @@ function drawBlocks(blocks, generation) {
   else panel().dataset.drawn = 'all';
 }
 
-// Shows the listing of `layout` in the panel.
-export function showListing(layout) {
-  const { lines, links } = layout;
-  const blocks = [];
-  let nodes = [];
-  let plain = '';
-  const endBlock = () => {
-    if (plain !== '') nodes.push(plain);
-    plain = '';
+// The nodes of a block: plain text and the elements of lines, the lines of
+// tables and of bytes that nothing reaches in runs of their kind.
+class BlockNodes {
+  constructor() {
+    this.nodes = [];
+    this.span = null;
+    this.kind = '';
+    this.plain = '';
+  }
+  push(node) {
+    if (this.span) this.span.append(node);
+    else this.nodes.push(node);
+  }
+  flush() {
+    if (this.plain !== '') this.push(this.plain);
+    this.plain = '';
+  }
+  kindOf(kind) {
+    if (kind === this.kind) return;
+    this.flush();
+    this.kind = kind;
+    this.span = null;
+    if (kind === 'table' || kind === 'unreached') {
+      this.span = document.createElement('span');
+      this.span.className = kind;
+      this.nodes.push(this.span);
+    }
+  }
+  block() {
+    this.flush();
     const block = document.createElement('span');
     block.className = 'lines';
-    block.append(...nodes);
-    blocks.push(block);
-    nodes = [];
-  };
+    block.append(...this.nodes);
+    return block;
+  }
+}
+
+// The kind of each line of an annotated layout: a line without an address
+// (a label, an empty line) goes with the line that follows it.
+function kindsOfLines(layout) {
+  const kinds = new Array(layout.lines.length);
+  let next = '';
+  for (let i = kinds.length - 1; i >= 0; --i) {
+    if (layout.addresses[i] >= 0) next = layout.kinds[i];
+    kinds[i] = next;
+  }
+  return kinds;
+}
+
+// Shows the listing of `layout` in the panel.
+export function showListing(layout) {
+  const { lines, links, marks } = layout;
+  const folds = layout.folds || new Map();
+  const kinds = layout.kinds ? kindsOfLines(layout) : null;
+  const blocks = [];
+  let nodes = new BlockNodes();
   for (let i = 0; i < lines.length; ++i) {
-    if (i % linesPerBlock === 0 && i > 0) endBlock();
+    if (i % linesPerBlock === 0 && i > 0) {
+      blocks.push(nodes.block());
+      nodes = new BlockNodes();
+    }
+    if (kinds) nodes.kindOf(kinds[i]);
     const end = i < lines.length - 1 ? '\n' : '';
-    const from = sourcesOf(layout, i);
-    if (!links.has(i) && from === undefined) {
-      plain += lines[i] + end;
+    if (!links.has(i) && !marks.has(i) && !folds.has(i)) {
+      nodes.plain += lines[i] + end;
       continue;
     }
-    if (plain !== '') nodes.push(plain);
-    plain = end;
-    nodes.push(lineElement(layout, i, from));
+    nodes.flush();
+    nodes.push(lineElement(layout, i));
+    nodes.plain = end;
   }
-  endBlock();
+  blocks.push(nodes.block());
   clearHighlight();
   panel().replaceChildren(...blocks);
   panel().dataset.drawn = '';
@@ -101,33 +161,36 @@ export function clearListing() {
   panel().replaceChildren();
 }
 
-// The range of line `i` of the shown listing, found in its block: a line of
-// its own element, or a piece of a text between two line feeds.
-function rangeOfLine(i) {
-  const range = document.createRange();
-  let before = i % linesPerBlock;
-  for (const node of panel().children[Math.floor(i / linesPerBlock)].childNodes) {
-    if (node.nodeType !== Node.TEXT_NODE) {
-      if (before === 0) {
-        range.selectNodeContents(node);
-        return range;
-      }
-      continue;
-    }
-    const text = node.data;
+// The text nodes of block `b`, and the position of the start of line `i`
+// of it (counted in the block) among them.
+function textPosition(b, i) {
+  const walker = document.createTreeWalker(panel().children[b], NodeFilter.SHOW_TEXT);
+  let before = i;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     let at = 0;
     while (before > 0) {
-      const next = text.indexOf('\n', at);
+      const next = node.data.indexOf('\n', at);
       if (next < 0) break;
       at = next + 1;
       --before;
     }
-    if (before === 0 && at < text.length) {
-      const next = text.indexOf('\n', at);
-      range.setStart(node, at);
-      range.setEnd(node, next < 0 ? text.length : next);
-      return range;
-    }
+    if (before === 0 && at < node.data.length) return { walker, node, at };
+  }
+  return null;
+}
+
+// The range of line `i` of the shown listing, found in its block: from its
+// first character to the line feed that ends it.
+function rangeOfLine(i) {
+  const range = document.createRange();
+  const start = textPosition(Math.floor(i / linesPerBlock), i % linesPerBlock);
+  if (!start) return range;
+  range.setStart(start.node, start.at);
+  const { walker } = start;
+  for (let node = start.node, from = start.at; node; node = walker.nextNode(), from = 0) {
+    const next = node.data.indexOf('\n', from);
+    range.setEnd(node, next < 0 ? node.data.length : next);
+    if (next >= 0) break;
   }
   return range;
 }
@@ -137,10 +200,11 @@ function rangeOfLine(i) {
 function elementOfLine(layout, i) {
   const range = rangeOfLine(i);
   const container = range.startContainer;
-  if (container.nodeType !== Node.TEXT_NODE) return container;
+  const line = container.parentElement && container.parentElement.closest('.line');
+  if (line) return line;
   const element = document.createElement('span');
   element.className = 'line';
-  element.dataset.line = hex4(layout.addresses[i]);
+  if (layout.addresses[i] >= 0) element.dataset.line = hex4(layout.addresses[i]);
   range.surroundContents(element);
   return element;
 }
@@ -166,21 +230,49 @@ export function goToLine(layout, i, focus = false) {
   }
 }
 
-// Brings link `index` of line `i` into view and gives it the focus: where a
-// link that was followed is, back again.
-export function focusLink(layout, i, index) {
-  const found = elementOfLine(layout, i).querySelectorAll('a')[index];
-  if (!found) return;
-  bringIntoView(found.getBoundingClientRect());
+// Brings `element` into view and gives it the focus.
+export function focusElement(element) {
+  if (!element) return;
+  bringIntoView(element.getBoundingClientRect());
   clearHighlight();
-  found.focus({ preventScroll: true });
+  element.focus({ preventScroll: true });
 }
+
+// Link `index` of line `i`: where a link that was followed is.
+export const linkOfLine = (layout, i, index) => elementOfLine(layout, i).querySelectorAll('a')[index];
 
 // Where `link`, a link of the listing, stands: the address of its line and
 // its place among the line's links.
 export function placeOfLink(link) {
   const line = link.closest('.line');
   return { line: line.dataset.line, index: [...line.querySelectorAll('a')].indexOf(link) };
+}
+
+// The line of the shown listing at the point `x`, `y` of the window, and
+// the column of the character there (the place between two characters
+// counts for the one before it when the point lies beyond the line's end).
+export function lineAtPoint(x, y) {
+  let node;
+  let offset;
+  if (document.caretPositionFromPoint) {
+    const place = document.caretPositionFromPoint(x, y);
+    node = place && place.offsetNode;
+    offset = place && place.offset;
+  } else {
+    const place = document.caretRangeFromPoint(x, y);
+    node = place && place.startContainer;
+    offset = place && place.startOffset;
+  }
+  const block = node && (node.nodeType === Node.TEXT_NODE ? node.parentElement : node).closest('.lines');
+  if (!block || !panel().contains(block)) return null;
+  const range = document.createRange();
+  range.setStart(block, 0);
+  range.setEnd(node, offset);
+  const before = range.toString().split('\n');
+  return {
+    i: [...panel().children].indexOf(block) * linesPerBlock + before.length - 1,
+    column: before[before.length - 1].length,
+  };
 }
 
 export function clearHighlight() {
