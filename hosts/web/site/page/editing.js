@@ -11,7 +11,7 @@ import {
   canUndo, changeInfo, undoInfo, withEntry,
 } from './notes.js';
 import {
-  fileNameOf, setExport, showAgain, showsAnnotated, shownResult, takeAnalysis,
+  fileNameOf, showAgain, showsAnnotated, shownResult, takeAnalysis,
 } from './output.js';
 import { $, hex4 } from './text.js';
 import { goToLine, lineAtPoint } from './view.js';
@@ -140,7 +140,6 @@ function changed(result, answer, what) {
   if (answer.analysis) {
     takeAnalysis(result, answer.analysis);
     showAgain();
-    setExport(result);
     const line = result.layout.lineOf.get(anchor);
     if (line !== undefined) goToLine(result.layout, line);
     notes.push(`${what}.`);
@@ -171,7 +170,7 @@ function save(event, keyword) {
   }
   const shownThing = typeof thing === 'number' ? hex4(thing) : thing;
   changed(result, changeInfo(result, text, fileNameOf(result, 'info')),
-    value === '' ? `The ${keyword} of ${shownThing} was taken out` : `${keyword === 'name' ? 'Named' : 'Commented on'} ${shownThing}`);
+    value === '' ? `The ${keyword} of ${shownThing} was taken out` : keyword === 'name' ? `Named ${shownThing} ${value}` : `Commented on ${shownThing}`);
 }
 
 async function importInfo() {

@@ -194,7 +194,11 @@ function setUp() {
   $('index').addEventListener('click', (event) => {
     if (!pickInListing(event)) followLink(event);
   });
-  $('index').open = matchMedia('(min-width: 75rem)').matches;
+  // The index stands open beside the listing on a wide screen, closed above
+  // it on a narrow one.
+  const wide = matchMedia('(min-width: 75rem)');
+  $('index').open = wide.matches;
+  wide.addEventListener('change', () => { $('index').open = wide.matches; });
   setUpEditing();
   window.addEventListener('popstate', goToEntry);
   keepBelowSearchBar();

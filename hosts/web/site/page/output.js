@@ -83,7 +83,11 @@ function showView(result) {
   $('notes').hidden = !annotated || exactView;
   $('listing').classList.toggle('annotated', annotated && !exactView);
   showListing(result.layout);
-  if (annotated) showIndex(result.analysis);
+  if (annotated) {
+    showIndex(result.analysis);
+    setDownload('download-annotated', result.annotatedBytes, fileNameOf(result, 'ANN'));
+    setExport(result);
+  }
 }
 
 // The line of the view of `result` that shows the address of `digits` (see
@@ -133,11 +137,10 @@ export function show(result, focus) {
   const lineEnds = result.failed && Boolean(result.file) && !result.crLf && hasLineEndHint(result.screenText);
   showParts({ screen: result.screenText !== '', listing: hasListing, annotated, lineEnds });
   $('crlf').textContent = `Read ${result.name} with CR LF line ends`;
+  setDownload('download', hasListing ? result.listingBytes : null, result.listingName);
+  setDownload('download-annotated', null);
   if (hasListing) showView(result);
   else clearListing();
-  setDownload('download', hasListing ? result.listingBytes : null, result.listingName);
-  setDownload('download-annotated', annotated ? result.annotatedBytes : null, fileNameOf(result, 'ANN'));
-  if (annotated) setExport(result);
   $('copy-note').textContent = '';
   $('info-problems').textContent = result.infoProblems || '';
   $('info-problems').hidden = !annotated || !result.infoProblems;
