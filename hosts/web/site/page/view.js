@@ -1,6 +1,7 @@
 // The listing's view: the lines of a layout (layout.js) in blocks of lines
-// that the browser lays out only when they come into view, so that a long
-// listing shows at once. A line with links, a mark or a fold is an element
+// that the browser lays out only when they come into view, and that get
+// their elements only when they come near it or the page is idle, so that
+// a long listing shows at once. A line with links, a mark or a fold is an element
 // of its own; every other line stays plain text, and the lines of tables
 // and of bytes that nothing reaches stand in runs of their kind. A link is
 // the address or the name as the line writes it; the mark of a line that
@@ -65,17 +66,6 @@ function lineElement(layout, i) {
   return element;
 }
 
-// Right after a listing is shown, its blocks are laid out a few at a time
-// while the page is idle, which puts the text of every one into the
-// accessibility tree (which holds only the blocks laid out) and makes the
-// listing's height final.
-function drawBlocks(blocks, generation) {
-  if (generation !== drawing) return;
-  for (const block of blocks.splice(0, 4)) block.classList.add('drawn');
-  if (blocks.length > 0) setTimeout(() => drawBlocks(blocks, generation), 0);
-  else panel().dataset.drawn = 'all';
-}
-
 // The nodes of a block: plain text and the elements of lines, the lines of
 // tables and of bytes that nothing reaches in runs of their kind.
 class BlockNodes {
@@ -104,13 +94,6 @@ class BlockNodes {
       this.nodes.push(this.span);
     }
   }
-  block() {
-    this.flush();
-    const block = document.createElement('span');
-    block.className = 'lines';
-    block.append(...this.nodes);
-    return block;
-  }
 }
 
 // The kind of each line of an annotated layout: a line without an address
@@ -125,18 +108,21 @@ function kindsOfLines(layout) {
   return kinds;
 }
 
-// Shows the listing of `layout` in the panel.
-export function showListing(layout) {
+// The listing shown: its layout, its blocks, which of them hold their
+// links, marks, folds and runs yet, and what watches them come into view.
+let current = { layout: null, blocks: [], built: new Uint8Array(0), watch: null };
+
+// Gives block `b` of the shown listing its links, marks, folds and runs of
+// kinds, in the place of its plain text.
+function build(b) {
+  const { layout, blocks, built, kinds } = current;
+  if (built[b]) return;
+  built[b] = 1;
   const { lines, links, marks } = layout;
   const folds = layout.folds || new Map();
-  const kinds = layout.kinds ? kindsOfLines(layout) : null;
-  const blocks = [];
-  let nodes = new BlockNodes();
-  for (let i = 0; i < lines.length; ++i) {
-    if (i % linesPerBlock === 0 && i > 0) {
-      blocks.push(nodes.block());
-      nodes = new BlockNodes();
-    }
+  const nodes = new BlockNodes();
+  const last = Math.min(lines.length, (b + 1) * linesPerBlock);
+  for (let i = b * linesPerBlock; i < last; ++i) {
     if (kinds) nodes.kindOf(kinds[i]);
     const end = i < lines.length - 1 ? '\n' : '';
     if (!links.has(i) && !marks.has(i) && !folds.has(i)) {
@@ -147,16 +133,60 @@ export function showListing(layout) {
     nodes.push(lineElement(layout, i));
     nodes.plain = end;
   }
-  blocks.push(nodes.block());
+  nodes.flush();
+  blocks[b].replaceChildren(...nodes.nodes);
+}
+
+// Right after a listing is shown, its blocks are built and laid out a few
+// at a time while the page is idle, which puts the text of every one into
+// the accessibility tree (which holds only the blocks laid out) and makes
+// the listing's height final.
+function drawBlocks(waiting, generation) {
+  if (generation !== drawing) return;
+  for (const b of waiting.splice(0, 4)) {
+    build(b);
+    current.blocks[b].classList.add('drawn');
+  }
+  if (waiting.length > 0) {
+    setTimeout(() => drawBlocks(waiting, generation), 0);
+  } else {
+    panel().dataset.drawn = 'all';
+    current.watch.disconnect();
+  }
+}
+
+// Shows the listing of `layout` in the panel: each block at first its
+// plain text, built when it comes near the window or the page is idle, the
+// first two at once.
+export function showListing(layout) {
+  const { lines } = layout;
+  const blocks = [];
+  for (let at = 0; at < lines.length; at += linesPerBlock) {
+    const block = document.createElement('span');
+    block.className = 'lines';
+    const end = Math.min(lines.length, at + linesPerBlock);
+    block.textContent = lines.slice(at, end).join('\n') + (end < lines.length ? '\n' : '');
+    blocks.push(block);
+  }
+  if (current.watch) current.watch.disconnect();
+  const watch = new IntersectionObserver((entries) => {
+    for (const entry of entries) if (entry.isIntersecting) build(blocks.indexOf(entry.target));
+  }, { rootMargin: '100% 0px' });
+  current = {
+    layout, blocks, built: new Uint8Array(blocks.length), watch, kinds: layout.kinds ? kindsOfLines(layout) : null,
+  };
+  for (let b = 0; b < Math.min(2, blocks.length); ++b) build(b);
   clearHighlight();
   panel().replaceChildren(...blocks);
+  for (const block of blocks) watch.observe(block);
   panel().dataset.drawn = '';
   const generation = ++drawing;
-  setTimeout(() => drawBlocks(blocks, generation), 0);
+  setTimeout(() => drawBlocks(blocks.map((block, b) => b), generation), 0);
 }
 
 export function clearListing() {
   ++drawing;
+  if (current.watch) current.watch.disconnect();
   clearHighlight();
   panel().replaceChildren();
 }
@@ -183,6 +213,7 @@ function textPosition(b, i) {
 // first character to the line feed that ends it.
 function rangeOfLine(i) {
   const range = document.createRange();
+  build(Math.floor(i / linesPerBlock));
   const start = textPosition(Math.floor(i / linesPerBlock), i % linesPerBlock);
   if (!start) return range;
   range.setStart(start.node, start.at);
