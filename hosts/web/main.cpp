@@ -123,7 +123,7 @@ int meldor_list_file(const char* name) {
 // the argument 1 does on the command line (the messages name COM1).
 int meldor_upload() {
   return run_in_page([](meldor::WebHost& /*web*/, meldor::Host& host) {
-    return meldor::run_meldor("1", host, &analysed);
+    return meldor::run_meldor_upload(1, host, &analysed);
   });
 }
 
