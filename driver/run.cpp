@@ -10,6 +10,7 @@
 #include "driver/file_names.hpp"
 #include "driver/info.hpp"
 #include "driver/listing.hpp"
+#include "driver/missing_file.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
 #include "sources/dat_reader.hpp"
@@ -71,6 +72,7 @@ SourceResult read_file(const std::string& full_name, const FileNameParts& parts,
     host.screen.print("Die Datei ");
     host.screen.print_host_text(full_name);
     host.screen.print(" existiert nicht.\n");
+    print_what_the_name_is(full_name, parts, host);
     return std::nullopt;
   }
   const OpenedFile file{full_name, *input, host.manual_page};

@@ -7,6 +7,7 @@
 // (hosts/web/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,16 @@ int run_in_page(Run run) {
   } catch (const meldor::HostFailure& failure) {
     web.finish();
     web.report_failure(failure.what(), failure.advice());
+    return 1;
+  } catch (const std::exception& failure) {
+    // Caught here as on the other hosts, so that the port is closed and the
+    // page shows the end.
+    web.finish();
+    web.report_failure(std::string("interner Fehler: ") + failure.what(), {});
+    return 1;
+  } catch (...) {
+    web.finish();
+    web.report_failure("interner Fehler", {});
     return 1;
   }
 }
