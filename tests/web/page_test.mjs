@@ -908,6 +908,11 @@ async function names() {
     if (changes) check.bytes(`${name}: the rest applied`, after, caseFile(name, 'expected.stdout'));
     else check.bytes(`${name}: nothing changed`, after, plain);
   }
+  // A file that is no UTF-8 text: the program reads its bytes as they are.
+  await importInfo(page, fileOf('LATIN1.info', Buffer.from('name 0016 Z\xe4hler\n', 'latin1')));
+  check.equal('a file that is no UTF-8: the problem', await page.$eval('#info-problems', (box) => box.textContent),
+    'meldor: LATIN1.info:1: kein UTF-8\n');
+  check.bytes('a file that is no UTF-8: nothing changed', (await shownRun(page)).annotated, caseFile('info-file-name-inside-an-instruction-is-left-out', 'expected.stdout'));
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
