@@ -6,11 +6,12 @@
 // after the listing is in its panel. Two programs: the demo program
 // repeated (its first copy runs, the rest is its table), and one whose
 // every line runs (blocks of PUSH BYTE[n], IF NOT STACK THEN the next
-// block, POP WORD[n], for n from 1 to 256 in turn). Prints the figures; a
-// benchmark, not a test.
+// block, POP WORD[n], for n from 1 to 256 in turn). With a folder of real
+// DAT files, three of them too, from the same choice to the same frame.
+// Prints the figures; a benchmark, not a test.
 //
-//   node budget.mjs SITE EXAMPLES_DIR
-import { readFileSync, writeFileSync } from 'node:fs';
+//   node budget.mjs SITE EXAMPLES_DIR [CORPUS_DIR]
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser, openPage, serveSite, tempDir } from './harness.mjs';
@@ -48,7 +49,14 @@ writeFileSync(join(dir, 'RUNS.BIN'), Buffer.from([0, 0, 0, 0, ...runs]));
 const site = await serveSite(siteDir);
 const browser = await launchBrowser();
 const page = await openPage(browser, site.url);
-for (const name of ['BIG.BIN', 'BIG.DAT', 'RUNS.BIN']) {
+const programs = ['BIG.BIN', 'BIG.DAT', 'RUNS.BIN'];
+const corpus = process.argv[4];
+for (const name of ['sample_013.DAT', 'signal_lights.DAT', 'multitask_demo.DAT']) {
+  if (!corpus || !existsSync(join(corpus, name))) continue;
+  copyFileSync(join(corpus, name), join(dir, name));
+  programs.push(name);
+}
+for (const name of programs) {
   const times = [];
   const drawnTimes = [];
   for (let round = 0; round < 11; ++round) {
