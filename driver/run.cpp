@@ -159,6 +159,17 @@ int list_image(const ProgramImage& image, Host& host, InstructionObserver* obser
   return 0;
 }
 
+// The plain listing and the closing message, whatever listing the host
+// asks for: the web page's runs, whose page gets the analysed listings from
+// entries of its own.
+int list_plainly(const ProgramImage& image, Host& host, InstructionObserver* observer) {
+  host.screen.print("\n");
+  list_program(image.prefixed(), host.listing, host.screen, observer);
+  host.screen.print("Programmende.\n");
+  host.screen.move_cursor_to_column(79);
+  return 0;
+}
+
 // The status of a run that ended with one of its messages instead of a
 // listing.
 int message_end_status_of(const Host& host) {
@@ -201,7 +212,14 @@ int run_meldor_on_file(std::string_view full_name, Host& host, InstructionObserv
   // name itself stays as picked.
   const SourceResult image =
       read_file(std::string(full_name), split_file_name(full_name, host.name_style), host);
-  return image ? list_image(*image, host, observer) : message_end_status_of(host);
+  return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
+}
+
+int run_meldor_upload(int port, Host& host, InstructionObserver* observer) {
+  print_banner(host.screen);
+  host.screen.print("\n");
+  const SourceResult image = upload_from_controller(port, host);
+  return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
 }
 
 }  // namespace meldor

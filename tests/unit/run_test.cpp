@@ -232,6 +232,31 @@ TEST(Run, PortDigitsStartTheUpload) {
   }
 }
 
+// The web page's upload is the upload of the port's digit.
+TEST(Run, PageUploadIsThatOfItsPortDigit) {
+  for (const int port : {1, 2, 3, 4}) {
+    FakeHost by_digit;
+    auto digit_host = by_digit.host();
+    EXPECT_EQ(run_meldor(std::to_string(port), digit_host), 0);
+    FakeHost by_page;
+    auto page_host = by_page.host();
+    EXPECT_EQ(run_meldor_upload(port, page_host), 0);
+    EXPECT_EQ(by_page.ports.opened, std::vector<int>{port});
+    EXPECT_EQ(by_page.screen.text(), by_digit.screen.text());
+  }
+}
+
+// The page's runs write the plain listing, whatever listing the host asks
+// for: the page makes the analysed listings itself.
+TEST(Run, PageRunsListPlainly) {
+  FakeHost fake;
+  fake.files.files["P.BIN"] = std::string("\0\0\0\0\x03\x00\x04", 7);
+  auto host = fake.host();
+  host.listing_style = ListingStyle::annotated;
+  EXPECT_EQ(run_meldor_on_file("P.BIN", host), 0);
+  EXPECT_EQ(fake.listing.text(), "0004: 03 00 04    GOTO 0004\r\n");
+}
+
 // Esc while the port does not take the program request ends the run with
 // **BREAK**, as every Esc does: no listing, no "Programmende.", and in the
 // strict style the status of a run that ends with one of its messages.

@@ -22,8 +22,10 @@ async function assembleInPage(page, text, names) {
   return page.evaluate(async (listing, fileNames) => {
     const core = await (await import('./meldor-core.js')).default({ meldorHost: {} });
     const utf8 = new TextEncoder().encode(listing);
-    core.HEAPU8.set(utf8, core._meldor_assembly_input(utf8.length));
-    const errorCount = core._meldor_assemble();
+    const at = core._malloc(utf8.length + 1);
+    core.HEAPU8.set(utf8, at);
+    const errorCount = core._meldor_assemble(at, utf8.length);
+    core._free(at);
     const bytes = (at, size) => Array.from(core.HEAPU8.slice(at, at + size));
     const text = (at, size) => new TextDecoder().decode(core.HEAPU8.slice(at, at + size));
     const files = {};
