@@ -78,9 +78,9 @@ class Tracer {
     if (follow_address_tables()) {
       // The code found there wins over the tables that a LOOKTAB reads:
       // they are placed anew around it.
-      for (std::uint16_t& mark : marks_) {
-        mark = static_cast<std::uint16_t>(mark & ~in_table);
-      }
+      std::transform(marks_.begin(), marks_.end(), marks_.begin(), [](std::uint16_t mark) {
+        return static_cast<std::uint16_t>(mark & ~in_table);
+      });
       trace();
       place_tables();
     }

@@ -320,10 +320,12 @@ bool is_name_character(unsigned char byte) {
 }
 
 bool is_name(std::string_view name) {
+  const auto name_character = [](char c) {
+    return is_name_character(static_cast<unsigned char>(c));
+  };
   return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
-         std::all_of(name.begin(), name.end(),
-                     [](char c) { return is_name_character(static_cast<unsigned char>(c)); }) &&
-         !is_reserved(name);
+         // cppcheck-suppress invalidLifetime ; a view of the caller's text, which outlives the call
+         std::all_of(name.begin(), name.end(), name_character) && !is_reserved(name);
 }
 
 CellWord cell_of_word(std::string_view word) {
