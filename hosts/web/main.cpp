@@ -6,7 +6,7 @@
 // again with the info file it keeps for it. And the assembler, as meldor-as
 // on the command line: a listing (as the page's editor holds it) in, its
 // errors or the program out, written as the file the page names, with the
-// new program's annotated listing. The link exports them
+// address each line went to. The link exports them
 // (hosts/web/CMakeLists.txt).
 #include <algorithm>
 #include <cstddef>
@@ -110,19 +110,16 @@ class AssembledProgram {
     assembly_ =
         meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : std::string(listing));
     errors_.clear();
-    listing_.clear();
     for (const meldor::assembly::Error& error : assembly_.errors) {
       errors_ += std::to_string(error.line);
       errors_ += ": ";
       errors_ += meldor::cp437_to_utf8(meldor::assembly::error_text(error));
       errors_ += '\n';
     }
-    if (assembly_.errors.empty()) {
-      std::vector<std::uint8_t> image(4 + assembly_.program.size(), 0);
-      std::copy(assembly_.program.begin(), assembly_.program.end(), image.begin() + 4);
-      const meldor::Analysis analysis = meldor::analyse_program(image);
-      listing_ = meldor::annotated_listing(image, analysis,
-                                           meldor::Annotations{meldor::Names(analysis), {}});
+    lines_.clear();
+    for (const meldor::assembly::Placement& placed : assembly_.placements) {
+      lines_.push_back(static_cast<std::uint32_t>(placed.line));
+      lines_.push_back(static_cast<std::uint32_t>(placed.address));
     }
     return static_cast<int>(assembly_.errors.size());
   }
@@ -137,13 +134,13 @@ class AssembledProgram {
   }
 
   [[nodiscard]] const std::string& errors() const { return errors_; }
-  [[nodiscard]] const std::string& listing() const { return listing_; }
+  [[nodiscard]] const std::vector<std::uint32_t>& lines() const { return lines_; }
   [[nodiscard]] const std::string& last_file() const { return file_; }
 
  private:
   meldor::assembly::Assembly assembly_;
-  std::string errors_;   // UTF-8, a line each: "LINE: message"
-  std::string listing_;  // code page 437, CR LF
+  std::string errors_;                // UTF-8, a line each: "LINE: message"
+  std::vector<std::uint32_t> lines_;  // a line's number, then its address
   std::string file_;
 };
 
@@ -243,8 +240,10 @@ std::size_t meldor_assembly_errors_size() { return assembled.errors().size(); }
 // is meldor_assembled_file_size().
 const char* meldor_assembled_file(const char* name) { return assembled.file(name).data(); }
 std::size_t meldor_assembled_file_size() { return assembled.last_file().size(); }
-// The annotated listing of the assembled program (code page 437, CR LF),
-// to show beside the old one; empty after errors.
-const char* meldor_assembled_listing() { return assembled.listing().data(); }
-std::size_t meldor_assembled_listing_size() { return assembled.listing().size(); }
+// Where the lines of the last assembly went: for each line of the listing
+// that holds bytes, in order, its number (counted from 1) and the address of
+// its first byte, as meldor_assembled_line_count() pairs of 32-bit words;
+// none after errors.
+const std::uint32_t* meldor_assembled_lines() { return assembled.lines().data(); }
+std::size_t meldor_assembled_line_count() { return assembled.lines().size() / 2; }
 }

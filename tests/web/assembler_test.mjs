@@ -17,7 +17,7 @@ const demoListing = readFileSync(join(casesDir, 'assembles-the-annotated-listing
 const edited = join(casesDir, 'edited-listing-moves-every-line-after-the-edit');
 
 // Assembles `text` in the page's program; its errors, the files it writes
-// for `names` and the new program's annotated listing.
+// for `names` and where its lines went (LINE>ADDRESS, the address in hex).
 async function assembleInPage(page, text, names) {
   return page.evaluate(async (listing, fileNames) => {
     const core = await (await import('./meldor-core.js')).default({ meldorHost: {} });
@@ -37,7 +37,10 @@ async function assembleInPage(page, text, names) {
       errorCount,
       errors: text(core._meldor_assembly_errors(), core._meldor_assembly_errors_size()),
       files,
-      listing: bytes(core._meldor_assembled_listing(), core._meldor_assembled_listing_size()),
+      lines: Array.from({ length: core._meldor_assembled_line_count() }, (_, i) => {
+        const [line, address] = core.HEAPU32.subarray(core._meldor_assembled_lines() / 4 + 2 * i);
+        return `${line}>${address.toString(16).padStart(4, '0')}`;
+      }).join(','),
     };
   }, text, names);
 }
@@ -52,7 +55,10 @@ await runChecks(check, browser, site, async () => {
     readFileSync(join(examplesDir, 'DEMO.BIN')));
   check.equal('the demo: CODE.TXT', Buffer.from(demo.files['CODE.TXT']).toString('latin1'),
     `${Array.from(readFileSync(join(examplesDir, 'DEMO.BIN')).subarray(4)).map((b) => `${b} `).join('')}\r\n`);
-  check.bytes('the demo: the new program\'s listing is the old one', demo.listing, demoListing);
+  // Each line that holds bytes went to the address of its column.
+  const columns = cp437(demoListing).split('\r\n').map((line, i) => [i + 1, /^([0-9a-f]{4}):/.exec(line)])
+    .filter(([, column]) => column).map(([line, column]) => `${line}>${column[1]}`).join(',');
+  check.equal('the demo: each line at the address of its column', demo.lines, columns);
 
   const changed = await assembleInPage(page, cp437(readFileSync(join(edited, 'files', 'DEMO.ANN'))),
     ['DEMO.DAT']);
@@ -65,6 +71,6 @@ await runChecks(check, browser, site, async () => {
     '2: unbekannter Befehl FOO\n3: 40000 liegt nicht zwischen -32768 und 32767\n' +
     '4: unbekannter Name Z\u00e4hler\n');
   check.equal('errors: no file', faulty.files['PROG.DAT'].length, 0);
-  check.equal('errors: no listing', faulty.listing.length, 0);
+  check.equal('errors: no lines placed', faulty.lines, '');
   check.equal('no console errors', page.errors.join('\n'), '');
 });
