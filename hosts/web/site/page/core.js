@@ -151,6 +151,33 @@ export function annotate(image, name, bytes) {
   };
 }
 
+// Assembles the listing `bytes` (UTF-8) as meldor-as does. Gives its
+// errors ({line, message}, in line order); or, when there are none, the
+// program as the file `name` holds it (the format by the name, as meldor-as
+// writes it), its prefixed image, and the address that each line of the
+// listing that holds bytes went to (by the line's number, from 1).
+export function assemble(bytes, name) {
+  const memory = core._malloc(bytes.length + 1);
+  core.HEAPU8.set(bytes, memory);
+  core._meldor_assemble(memory, bytes.length);
+  core._free(memory);
+  const errors = utf8.decode(bytesAt(core._meldor_assembly_errors(), core._meldor_assembly_errors_size()))
+    .split('\n').filter((line) => line !== '').map((line) => {
+      const colon = line.indexOf(': ');
+      return { line: Number(line.slice(0, colon)), message: line.slice(colon + 2) };
+    });
+  if (errors.length > 0) return { errors };
+  const fileAs = (fileName) => bytesAt(core.ccall('meldor_assembled_file', 'number', ['string'], [fileName]),
+    core._meldor_assembled_file_size());
+  const at = core._meldor_assembled_lines() / 4;
+  const words = core.HEAPU32.subarray(at, at + 2 * core._meldor_assembled_line_count());
+  const lines = new Map();
+  for (let i = 0; i < words.length; i += 2) lines.set(words[i], words[i + 1]);
+  return {
+    errors, file: fileAs(name), image: fileAs('P.BIN'), lines,
+  };
+}
+
 // Runs `entry` of the program for `run`. Gives the analysis of what it
 // listed; or, when the program stopped under the run (a trap, a rejection),
 // the page's word on it, and a fresh program for the next run.

@@ -19,3 +19,20 @@ export function decodeCp437(bytes, lineEnds = false) {
   }
   return utf16.decode(text.subarray(0, length));
 }
+
+const byteOf = new Map();
+for (let byte = 128; byte < 256; ++byte) byteOf.set(codes[byte], byte);
+
+// `text` in code page 437 with CR LF line ends, as the listings are
+// written: a line feed becomes CR LF, a character that code page 437 lacks
+// "?" (as the program takes such a character).
+export function encodeCp437(text) {
+  const bytes = new Uint8Array(2 * text.length);
+  let length = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code === 10) bytes[length++] = 13;
+    bytes[length++] = code < 128 ? code : byteOf.get(code) || 63;
+  }
+  return bytes.slice(0, length);
+}

@@ -3,11 +3,14 @@
 // page keeps the screen messages and the listing bytes of a bounded number
 // of runs, explains the program's German messages in English, and shows a
 // listing: annotated, with its jumps, calls and table reads as links between
-// its lines, an index and the user's names and comments, or exact. This
-// module starts it: it loads the program and connects the controls.
+// its lines, an index and the user's names and comments, or exact; and
+// turns the annotated listing into a text to edit and build into a new
+// program. This module starts it: it loads the program and connects the
+// controls.
 import { loadCore } from './core.js';
 import { decodeCp437 } from './cp437.js';
 import { pickInListing, setUpEditing, showEditing } from './editing.js';
+import { listingBytesOf, setUpEditor } from './editor.js';
 import { fragmentDigits, recordLink } from './fragment.js';
 import { lineOfDigits } from './layout.js';
 import { announce } from './live.js';
@@ -127,13 +130,14 @@ function goToEntry(event) {
   goToLine(result.layout, line, true);
 }
 
-// Copies the exact listing, or with `annotated` the annotated one.
+// Copies the exact listing, or with `annotated` the annotated one (while
+// it is edited, the text as it stands).
 async function copyListing(annotated) {
   const note = $('copy-note');
   const result = shownResult();
-  const which = annotated ? 'annotated' : 'exact';
+  const which = annotated ? (result.editing && 'edited') || 'annotated' : 'exact';
   try {
-    await navigator.clipboard.writeText(decodeCp437(annotated ? result.annotatedBytes : result.listingBytes));
+    await navigator.clipboard.writeText(decodeCp437(annotated ? listingBytesOf(result) : result.listingBytes));
     note.textContent = `Copied the ${which} listing of ${result.title}.`;
   } catch (error) {
     note.textContent = `Not copied: ${errorText(error)}`;
@@ -200,6 +204,7 @@ function setUp() {
   $('index').open = wide.matches;
   wide.addEventListener('change', () => { $('index').open = wide.matches; });
   setUpEditing();
+  setUpEditor();
   window.addEventListener('popstate', goToEntry);
   keepBelowSearchBar();
   // Upload is off while a run goes on; files picked meanwhile wait their turn.

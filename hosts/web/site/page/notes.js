@@ -41,7 +41,7 @@ export function keptInfo(key) {
 
 // Keeps `text` for the program of `key`; false when the browser keeps
 // nothing for the page.
-function keep(key, text) {
+export function keepInfo(key, text) {
   try {
     if (text === '') localStorage.removeItem(prefix + key);
     else localStorage.setItem(prefix + key, text);
@@ -65,7 +65,7 @@ export function changeInfo(result, text, name, bytes = encoder.encode(text)) {
   if (!earlier.has(result.key)) earlier.set(result.key, []);
   earlier.get(result.key).push(result.infoText);
   result.infoText = text;
-  return { ...answer, kept: keep(result.key, text) };
+  return { ...answer, kept: keepInfo(result.key, text) };
 }
 
 // Whether a change of the program of `result` can be taken back.
@@ -80,7 +80,7 @@ export function undoInfo(result, name) {
     return answer;
   }
   result.infoText = text;
-  return { ...answer, kept: keep(result.key, text) };
+  return { ...answer, kept: keepInfo(result.key, text) };
 }
 
 // The thing that the word of an entry names: an address as its number, a

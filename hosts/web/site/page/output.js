@@ -5,6 +5,7 @@
 // a result does not have (a listing, screen messages) is not shown at all,
 // so that it leaves no empty box and nothing in the tab order.
 import { decodeCp437 } from './cp437.js';
+import { showEditor } from './editor.js';
 import { glossesOf, hasLineEndHint } from './glosses.js';
 import { showIndex } from './index.js';
 import { layOutAnnotated, layOutExact, lineOfDigits } from './layout.js';
@@ -29,7 +30,8 @@ export const showsAnnotated = () => Boolean(shown && shown.analysis && !exactVie
 export function takeAnalysis(result, analysis) {
   result.analysis = analysis;
   result.annotatedBytes = analysis.annotatedBytes;
-  result.annotated = layOutAnnotated(decodeCp437(analysis.annotatedBytes, true), analysis, result.unfolded);
+  result.annotatedText = decodeCp437(analysis.annotatedBytes, true);
+  result.annotated = layOutAnnotated(result.annotatedText, analysis, result.unfolded);
   result.exact = null;
 }
 
@@ -44,7 +46,7 @@ export function giveLayout(result) {
 }
 
 // The download of link `id`: `bytes` as the file `name`, or none.
-function setDownload(id, bytes, name) {
+export function setDownload(id, bytes, name) {
   const download = $(id);
   if (downloadUrls.has(id)) URL.revokeObjectURL(downloadUrls.get(id));
   downloadUrls.delete(id);
@@ -65,28 +67,45 @@ export function setExport(result) {
   setDownload('export', new TextEncoder().encode(result.infoText), fileNameOf(result, 'info'));
 }
 
-function showParts({ screen, listing, annotated, lineEnds }) {
+// Shows the parts of the output that a result has; `editing`, the editor
+// in the place of the listing's view.
+function showParts({
+  screen, listing, annotated, lineEnds, editing = false,
+}) {
   $('screen-heading').hidden = !screen;
   $('screen').hidden = !screen;
-  for (const id of ['downloads', 'find', 'listing-heading', 'listing-box']) $(id).hidden = !listing;
-  for (const id of ['exact', 'download-annotated', 'copy-annotated', 'index']) $(id).hidden = !annotated;
-  $('notes').hidden = !annotated || exactView;
+  $('downloads').hidden = !listing;
+  for (const id of ['find', 'listing-heading', 'listing-box', 'download', 'copy']) $(id).hidden = !listing || editing;
+  for (const id of ['download-annotated', 'copy-annotated', 'edit-text']) $(id).hidden = !annotated;
+  $('exact').hidden = !annotated || editing;
+  $('notes').hidden = !annotated || exactView || editing;
+  $('editor').hidden = !editing;
   $('line-ends').hidden = !lineEnds;
 }
 
-// Shows the listing of the shown result in its view, with its index.
+// Shows the listing of the shown result in its view, with its index; or,
+// while it is edited, the editor.
 function showView(result) {
   const annotated = Boolean(result.analysis);
+  const editing = annotated && Boolean(result.editing);
+  showParts({
+    screen: result.screenText !== '', listing: true, annotated, lineEnds: false, editing,
+  });
+  $('edit-text').setAttribute('aria-pressed', String(editing));
+  $('info-problems').hidden = !annotated || editing || !result.infoProblems;
+  if (annotated) setExport(result);
+  if (editing) {
+    showEditor(result);
+    return;
+  }
   $('exact').setAttribute('aria-pressed', String(exactView));
   const heading = annotated && !exactView ? 'Annotated listing' : 'Listing';
   $('listing-heading').textContent = result.crLf ? `${heading} of the file read with CR LF line ends` : heading;
-  $('notes').hidden = !annotated || exactView;
   $('listing').classList.toggle('annotated', annotated && !exactView);
   showListing(result.layout);
   if (annotated) {
     showIndex(result.analysis);
     setDownload('download-annotated', result.annotatedBytes, fileNameOf(result, 'ANN'));
-    setExport(result);
   }
 }
 
@@ -135,15 +154,20 @@ export function show(result, focus) {
   const annotated = hasListing && Boolean(result.analysis);
   // A file refused for its LF line ends can be read again with CR LF.
   const lineEnds = result.failed && Boolean(result.file) && !result.crLf && hasLineEndHint(result.screenText);
-  showParts({ screen: result.screenText !== '', listing: hasListing, annotated, lineEnds });
   $('crlf').textContent = `Read ${result.name} with CR LF line ends`;
   setDownload('download', hasListing ? result.listingBytes : null, result.listingName);
   setDownload('download-annotated', null);
-  if (hasListing) showView(result);
-  else clearListing();
-  $('copy-note').textContent = '';
   $('info-problems').textContent = result.infoProblems || '';
   $('info-problems').hidden = !annotated || !result.infoProblems;
+  if (hasListing) {
+    showView(result);
+  } else {
+    showParts({
+      screen: result.screenText !== '', listing: false, annotated: false, lineEnds,
+    });
+    clearListing();
+  }
+  $('copy-note').textContent = '';
   clearSearchNote();
   markShown(result);
   if (focus) {

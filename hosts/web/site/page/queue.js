@@ -146,6 +146,10 @@ async function finish(result, { analysis, pageError }) {
     unfolded: new Set(),
     infoText: '',
     infoProblems: '',
+    editing: false,
+    draft: null,
+    errors: [],
+    built: null,
   });
   giveLayout(result);
   result.failed = Boolean(pageError) || !result.screenText.endsWith('Programmende.\n');
