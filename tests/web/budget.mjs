@@ -8,7 +8,8 @@
 // every line runs (blocks of PUSH BYTE[n], IF NOT STACK THEN the next
 // block, POP WORD[n], for n from 1 to 256 in turn). With a folder of real
 // DAT files, three of them too, from the same choice to the same frame.
-// Prints the figures; a benchmark, not a test.
+// Then the editor on each: Edit, a key typed, Build. Prints the figures; a
+// benchmark, not a test.
 //
 //   node budget.mjs SITE EXAMPLES_DIR [CORPUS_DIR]
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -90,6 +91,55 @@ for (const name of programs) {
   console.log(`${name}: listed and shown (${lines} lines, ${links} links) in ${times[5].toFixed(1)} ms (median of 11; ` +
     `fastest ${times[0].toFixed(1)} ms, slowest ${times[10].toFixed(1)} ms); every block laid out after ` +
     `${drawnTimes[5].toFixed(0)} ms`);
+}
+
+// The editor, on the same programs: from Edit to the first frame with the
+// text in the editor; from a key typed at the start of the text to the
+// next frame; from Build to the first frame after its word in the live
+// region (the program assembled, analysed with the names the text carries
+// and its listing shown). Medians of 5.
+const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+const nextFrame = 'new Promise((done) => { requestAnimationFrame(() => done(performance.now() - start)); })';
+for (const name of programs) {
+  const input = await page.$('#file');
+  await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+  await input.uploadFile(join(dir, name));
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+  const edits = [];
+  const keys = [];
+  const builds = [];
+  for (let round = 0; round < 5; ++round) {
+    // eslint-disable-next-line no-new-func
+    edits.push(await page.evaluate(new Function(`const start = performance.now(); document.querySelector('#edit-text').click(); return ${nextFrame};`)));
+    await page.$eval('#text', (text) => text.setSelectionRange(0, 0));
+    await page.evaluate(() => {
+      window.keyTime = new Promise((done) => {
+        document.querySelector('#text').addEventListener('keydown', (event) => {
+          const start = event.timeStamp;
+          requestAnimationFrame(() => done(performance.now() - start));
+        }, { once: true });
+      });
+    });
+    await page.keyboard.type('X');
+    keys.push(await page.evaluate(() => window.keyTime));
+    await page.keyboard.press('Backspace');
+    builds.push(await page.evaluate(() => new Promise((done) => {
+      const status = document.querySelector('#status');
+      status.textContent = '';
+      const start = performance.now();
+      const watch = new MutationObserver(() => {
+        if (status.textContent === '') return;
+        watch.disconnect();
+        requestAnimationFrame(() => done(performance.now() - start));
+      });
+      watch.observe(status, { childList: true, characterData: true, subtree: true });
+      document.querySelector('#build').click();
+    })));
+    await page.click('#edit-text');
+  }
+  const size = await page.$eval('#text', (text) => text.value.length);
+  console.log(`${name}: editor (${size} characters): Edit ${median(edits).toFixed(1)} ms, a key ${median(keys).toFixed(1)} ms, ` +
+    `Build ${median(builds).toFixed(1)} ms (medians of 5)`);
 }
 await browser.close();
 site.close();

@@ -208,7 +208,7 @@ async function editTheDemo() {
   let built = await build(page);
   checkBuild('unchanged', built, lf(cp437(demoAnnotated)), 'DEMO.DAT');
   check.bytes('unchanged: the demo\'s DAT file', built.built ? built.built.file : [], demoDat);
-  check.equal('unchanged: said', built.status, 'Built DEMO.DAT, 130 bytes, the program as it was; its listing stands beside the text.');
+  check.equal('unchanged: said', built.status, 'Built DEMO.DAT, 130 bytes, the program as it was; its listing is shown.');
   check.bytes('unchanged: the download of the text is the annotated listing', built.listing, demoAnnotated);
   await page.click('#copy-annotated');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
@@ -289,9 +289,17 @@ async function editTheDemo() {
 const allBytesProgram = Buffer.from([0, 0, 0, 0, 0x1f,
   ...Array.from({ length: 224 }, (_, i) => 32 + i).filter((byte) => byte !== 34), 0, 0xff]);
 
+// A program with the remarks that the listing writes itself: a line that
+// nothing reaches, one cut off by the table after it, a table that reads as
+// a text.
+const remarksProgram = Buffer.from([0, 0, 0, 0, 0x58, 0x00, 0x0d, 0xff, 0x05, 0x00, 0x04, 0x03, 0x00,
+  ...Buffer.from('Hallo!!!', 'latin1')]);
+
 // The file that Build writes, by the name of the file edited: a .BIN file
-// stays one, CODE.TXT stays CODE.TXT, any other becomes a DAT file; and
-// every character of code page 437 comes back as its byte.
+// stays one, CODE.TXT stays CODE.TXT, any other becomes a DAT file; every
+// character of code page 437 comes back as its byte; the remarks that the
+// listing writes itself are no comments of the user, and a comment put
+// beside them is.
 async function fileNames() {
   const page = await openPage(browser, site.url);
   const demoBin = readFileSync(join(examplesDir, 'DEMO.BIN'));
@@ -303,6 +311,7 @@ async function fileNames() {
     ['PROG', demoDat, 'PROG.DAT'],
     ['PROG.TXT', demoDat, 'PROG.DAT'],
     ['BYTES.BIN', allBytesProgram, 'BYTES.BIN'],
+    ['REMARKS.BIN', remarksProgram, 'REMARKS.BIN'],
   ]) {
     await pickFiles(page, [fileOf(picked, bytes)]);
     const listing = annotatedListing(picked, bytes);
@@ -313,6 +322,8 @@ async function fileNames() {
     check.bytes(`${picked}: the download of the text`, built.listing, listing);
     if (name.endsWith('.BIN') || name.endsWith('.bin')) check.bytes(`${picked}: the program as it was`, built.built ? built.built.file : [], bytes);
   }
+  await replaceText(page, 'GOSUB 0004 ; unreached', 'GOSUB 0004 ; unreached; nie erreicht');
+  checkBuild('a comment beside the listing\'s remarks', await build(page), await textOf(page), 'REMARKS.BIN', 'comment 0008 nie erreicht\n');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
@@ -345,7 +356,7 @@ async function namesCarried() {
   await page.click('#list-built');
   await page.waitForFunction(() => document.body.dataset.state === 'done');
   const listed = await shownRun(page);
-  check.equal('listed: its heading', await page.$eval('#shown-name', (heading) => heading.textContent), 'DEMO.DAT');
+  check.equal('listed: its heading', await page.$eval('#shown-name', (heading) => heading.textContent), 'DEMO.DAT (built)');
   check.equal('listed: its names', listed.listing, built.built ? built.built.listing : '');
   check.equal('listed: its info file', await exportOf(page), carried);
   check.equal('listed: not in the editor', await shownIds(page, ['editor', 'listing-box']), 'listing-box');

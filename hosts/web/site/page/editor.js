@@ -171,15 +171,17 @@ export function showEditor(result) {
 
 const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
+// Whether the byte arrays `a` and `b` are the same.
+const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
 // Builds the text of the shown result.
-async function buildText() {
+function buildText() {
   const result = shownResult();
   if (!result || !result.editing) return;
   const text = $('text').value;
   const name = builtNameOf(result);
-  const bytes = new TextEncoder().encode(text);
   setDownload('download-annotated', listingBytesOf(result), fileNameOf(result, 'ANN'));
-  const assembled = assemble(bytes, name);
+  const assembled = assemble(new TextEncoder().encode(text), name);
   result.errors = anchored(assembled.errors, text);
   result.built = null;
   if (assembled.errors.length > 0) {
@@ -188,21 +190,22 @@ async function buildText() {
     announce(`${name} not built: ${count(assembled.errors.length, 'error')}, the first in line ${first.line}: ${first.message}`);
     return;
   }
-  const key = await programKey(assembled.image);
   const info = carriedInfo(text, assembled.lines, result.infoText);
   let answer = annotate(assembled.image, fileNameOf(result, 'info'), new TextEncoder().encode(info));
   const { problems } = answer;
-  if (answer.analysis && key !== result.key) keepInfo(key, info);
+  const same = sameBytes(assembled.image, result.image);
+  // The names go with the new program when it takes them.
+  if (answer.analysis && !same) {
+    programKey(assembled.image).then((key) => keepInfo(key, info));
+  }
   if (!answer.analysis) answer = annotate(assembled.image, '', new Uint8Array(0));
   result.built = {
     name, file: assembled.file, size: assembled.image.length - 4, problems, text: decodeCp437(answer.analysis.annotatedBytes, true),
   };
-  if (shownResult() !== result || !result.editing) return;
   showBuild(result);
   $('download-built').click();
   if (matchMedia('(max-width: 75rem)').matches) $('built').scrollIntoView({ block: 'start' });
-  announce(`Built ${name}, ${count(result.built.size, 'byte')}${key === result.key ? ', the program as it was' : ''}; ` +
-    'its listing stands beside the text.');
+  announce(`Built ${name}, ${count(result.built.size, 'byte')}${same ? ', the program as it was' : ''}; its listing is shown.`);
 }
 
 function toggleEditor() {
@@ -285,7 +288,7 @@ export function setUpEditor() {
   });
   $('list-built').addEventListener('click', () => {
     const { built } = shownResult();
-    listFiles([new File([built.file], built.name)]);
+    listFiles([new File([built.file], built.name)], ' (built)');
   });
   // The download and the copy are the text as it stands.
   $('download-annotated').addEventListener('click', () => {

@@ -184,9 +184,10 @@ function listingNameOf(name) {
 
 const handlers = { open, remove };
 
-export function listFiles(files) {
+// Lists `files`, each a result whose title is its name and `note`.
+export function listFiles(files, note = '') {
   for (const file of files) {
-    const result = addResult({ name: file.name, listingName: listingNameOf(file.name) }, handlers);
+    const result = addResult({ name: file.name, title: `${file.name}${note}`, listingName: listingNameOf(file.name) }, handlers);
     result.file = file;
     enqueue(result, () => listFile(result));
   }
