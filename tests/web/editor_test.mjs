@@ -238,6 +238,18 @@ async function editTheDemo() {
   await replaceText(page, 'PUSH MINUTE', 'PUSH 40000');
   await replaceText(page, 'GOSUB SUB_0071', 'GOSUB Nirgends');
   const lines = [await lineHolding(page, 'SLOWMOD '), await lineHolding(page, 'PUSH 40000'), await lineHolding(page, 'Nirgends')];
+  // The download and the copy of a text not built are the text as it stands.
+  const downloads = tempDir();
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#download-annotated');
+  const saved = join(downloads, 'DEMO.ANN');
+  for (let i = 0; i < 100 && !existsSync(saved); ++i) await new Promise((done) => { setTimeout(done, 50); });
+  check.bytes('the download of the text as it stands', existsSync(saved) ? readFileSync(saved) : [], cp437Bytes(await textOf(page)));
+  await page.$eval('#copy-note', (note) => { note.textContent = ''; });
+  await page.click('#copy-annotated');
+  await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
+  check.equal('the copy of the text as it stands', await page.evaluate(() => navigator.clipboard.readText()), cp437(cp437Bytes(await textOf(page))));
   built = await build(page);
   const expected = meldorAs(cp437Bytes(await textOf(page)), 'DEMO.DAT');
   check.equal('errors: meldor-as refuses the text', expected.status, 1);
@@ -408,15 +420,17 @@ async function keyboard() {
   check.equal('Enter on the error: said', await statusOf(page), 'Line 1: unbekannter Befehl FOO');
 
   await page.keyboard.type('PRINT "Hallo",13,10');
+  await page.$eval('#build', (button) => button.scrollIntoView({ block: 'start' }));
   built = await build(page, { keys: true });
   checkBuild('by the keyboard', built, await textOf(page), 'DEMO.DAT');
   const layout = await page.evaluate(() => {
     const text = document.querySelector('#text-box').getBoundingClientRect();
     const heading = document.querySelector('#built-heading').getBoundingClientRect();
-    return { below: heading.top >= text.bottom, inView: heading.top >= 0 && heading.bottom <= window.innerHeight };
+    const listing = document.querySelector('#built-listing').getBoundingClientRect();
+    return { below: heading.top >= text.bottom, inView: heading.top >= 0 && listing.top < window.innerHeight / 2 };
   });
   check.truthy('on a phone: the new listing below the text', layout.below);
-  check.truthy('on a phone: the new listing brought into view', layout.inView);
+  check.truthy('on a phone: the new listing brought up into view', layout.inView);
   await page.focus('#text');
   const order = [];
   for (let i = 0; i < 3; ++i) {
