@@ -291,6 +291,14 @@ async function editTheDemo() {
   check.equal('Edit again: the text as it was left', await textOf(page), edited);
   await page.click('#revert');
   check.equal('taken back: the annotated listing', await textOf(page), lf(cp437(demoAnnotated)));
+
+  // More than 20 errors: 20 listed, every one marked.
+  await page.$eval('#text', (text) => text.select());
+  await page.keyboard.type('FOO\n'.repeat(25));
+  built = await build(page);
+  check.equal('25 errors: 20 listed', built.errors.length, 20);
+  check.equal('25 errors: the others said', await page.$eval('#more-errors', (note) => note.textContent), '5 more are marked in the text.');
+  check.equal('25 errors: all marked', await markedLines(page), Array.from({ length: 25 }, (_, i) => i + 1).join(','));
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
