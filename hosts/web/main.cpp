@@ -116,11 +116,6 @@ class AssembledProgram {
       errors_ += meldor::cp437_to_utf8(meldor::assembly::error_text(error));
       errors_ += '\n';
     }
-    lines_.clear();
-    for (const meldor::assembly::Placement& placed : assembly_.placements) {
-      lines_.push_back(static_cast<std::uint32_t>(placed.line));
-      lines_.push_back(static_cast<std::uint32_t>(placed.address));
-    }
     return static_cast<int>(assembly_.errors.size());
   }
 
@@ -134,13 +129,14 @@ class AssembledProgram {
   }
 
   [[nodiscard]] const std::string& errors() const { return errors_; }
-  [[nodiscard]] const std::vector<std::uint32_t>& lines() const { return lines_; }
+  [[nodiscard]] const std::vector<meldor::assembly::Placement>& lines() const {
+    return assembly_.placements;
+  }
   [[nodiscard]] const std::string& last_file() const { return file_; }
 
  private:
   meldor::assembly::Assembly assembly_;
-  std::string errors_;                // UTF-8, a line each: "LINE: message"
-  std::vector<std::uint32_t> lines_;  // a line's number, then its address
+  std::string errors_;  // UTF-8, a line each: "LINE: message"
   std::string file_;
 };
 
@@ -241,9 +237,10 @@ std::size_t meldor_assembly_errors_size() { return assembled.errors().size(); }
 const char* meldor_assembled_file(const char* name) { return assembled.file(name).data(); }
 std::size_t meldor_assembled_file_size() { return assembled.last_file().size(); }
 // Where the lines of the last assembly went: for each line of the listing
-// that holds bytes, in order, its number (counted from 1) and the address of
-// its first byte, as meldor_assembled_line_count() pairs of 32-bit words;
-// none after errors.
-const std::uint32_t* meldor_assembled_lines() { return assembled.lines().data(); }
-std::size_t meldor_assembled_line_count() { return assembled.lines().size() / 2; }
+// that holds bytes, in order, its number (counted from 1), the address of
+// its first byte and the count of its bytes, as meldor_assembled_line_count()
+// triples of 32-bit words; none after errors.
+static_assert(sizeof(meldor::assembly::Placement) == 3 * sizeof(std::uint32_t));
+const meldor::assembly::Placement* meldor_assembled_lines() { return assembled.lines().data(); }
+std::size_t meldor_assembled_line_count() { return assembled.lines().size(); }
 }

@@ -38,7 +38,7 @@ async function assembleInPage(page, text, names) {
       errors: text(core._meldor_assembly_errors(), core._meldor_assembly_errors_size()),
       files,
       lines: Array.from({ length: core._meldor_assembled_line_count() }, (_, i) => {
-        const [line, address] = core.HEAPU32.subarray(core._meldor_assembled_lines() / 4 + 2 * i);
+        const [line, address] = core.HEAPU32.subarray(core._meldor_assembled_lines() / 4 + 3 * i);
         return `${line}>${address.toString(16).padStart(4, '0')}`;
       }).join(','),
     };

@@ -105,6 +105,7 @@ for (const name of programs) {
   await page.evaluate(() => { document.body.dataset.state = 'picking'; });
   await input.uploadFile(join(dir, name));
   await page.waitForFunction(() => document.body.dataset.state === 'done');
+  await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
   const edits = [];
   const keys = [];
   const builds = [];
@@ -136,6 +137,7 @@ for (const name of programs) {
       document.querySelector('#build').click();
     })));
     await page.click('#edit-text');
+    await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
   }
   const size = await page.$eval('#text', (text) => text.value.length);
   console.log(`${name}: editor (${size} characters): Edit ${median(edits).toFixed(1)} ms, a key ${median(keys).toFixed(1)} ms, ` +

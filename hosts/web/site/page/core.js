@@ -170,9 +170,9 @@ export function assemble(bytes, name) {
   const fileAs = (fileName) => bytesAt(core.ccall('meldor_assembled_file', 'number', ['string'], [fileName]),
     core._meldor_assembled_file_size());
   const at = core._meldor_assembled_lines() / 4;
-  const words = core.HEAPU32.subarray(at, at + 2 * core._meldor_assembled_line_count());
+  const words = core.HEAPU32.subarray(at, at + 3 * core._meldor_assembled_line_count());
   const lines = new Map();
-  for (let i = 0; i < words.length; i += 2) lines.set(words[i], words[i + 1]);
+  for (let i = 0; i < words.length; i += 3) lines.set(words[i], words[i + 1]);
   return {
     errors, file: fileAs(name), image: fileAs('P.BIN'), lines,
   };
