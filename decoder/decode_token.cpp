@@ -7,11 +7,12 @@ std::string decode_token(ImageView image, Position& pos) {
     return {};
   }
   const Instruction instruction = decode_instruction(image, pos);
-  std::string text(text_room(instruction), '\0');
-  text.resize(
-      static_cast<std::size_t>(put_instruction_text(text.data(), instruction) - text.data()));
+  // The text is the listing line's, without its frame and line end.
+  std::string line(line_room(instruction), '\0');
+  const auto size =
+      static_cast<std::size_t>(put_listing_line(line.data(), instruction) - line.data());
   pos = instruction.end;
-  return text;
+  return line.substr(line_frame.size(), size - line_frame.size() - instruction.form->line_end_size);
 }
 
 }  // namespace meldor

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "decoder/decode_instruction.hpp"
-#include "decoder/instruction_text.hpp"
+#include "decoder/listing_line.hpp"
 #include "decoder/operands.hpp"
 
 namespace meldor {

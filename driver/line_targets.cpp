@@ -28,14 +28,6 @@ int hex_value(const char* digits, std::size_t count) {
   return value;
 }
 
-// Whether the fixed piece in front of an address marker writes it as a hex
-// number of the machine ("SYS &h"): an address of the controller's memory,
-// not of the program.
-bool is_machine_address(const Piece& piece) {
-  return piece.size >= 2 && piece.bytes[piece.size - 2U] == '&' &&
-         piece.bytes[piece.size - 1U] == 'h';
-}
-
 }  // namespace
 
 void LineTargets::clear() {
@@ -79,19 +71,13 @@ void LineTargets::take_line() {
     return;
   }
   const Instruction instruction = decode_instruction(ImageView(bytes.data(), length), 0);
-  const Form& form = *instruction.form;
-  std::size_t value = 0;
-  for (std::size_t i = 0; i < form.count; ++i) {
-    const Form::Step& step = form.steps[i];
-    if (step.marker == Marker::none || step.marker == Marker::inline_text) {
-      continue;
-    }
-    const std::uint16_t operand = instruction.values[value++];
-    if ((step.marker == Marker::address && !is_machine_address(step.piece)) ||
-        (step.marker == Marker::address_or_off && operand != 0)) {
-      words_.push_back(operand);
-      ++words_[count_at];
-    }
+  // A program address: not the controller's memory (SYS), and not the 0
+  // that switches the interrupt routine off.
+  const TargetKind target = instruction.meaning().target;
+  if (instruction.has_address() && target != TargetKind::machine &&
+      !(target == TargetKind::interrupt && instruction.address() == 0)) {
+    words_.push_back(instruction.address());
+    ++words_[count_at];
   }
 }
 

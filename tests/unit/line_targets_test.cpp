@@ -68,18 +68,15 @@ TEST(LineTargets, EveryInstructionAsTheDecoderReadsIt) {
           0x12, 0x34, 0x56};
       const Instruction instruction = decode_instruction(image, 4);
       std::vector<std::uint32_t> expected = {4, 0};
-      std::size_t value = 0;
-      for (std::size_t i = 0; i < instruction.form->count; ++i) {
-        const Form::Step& step = instruction.form->steps.at(i);
-        const bool machine =
-            step.piece.size >= 2 && step.piece.bytes.at(step.piece.size - 1U) == 'h';
-        if ((step.marker == Marker::address && !machine) ||
-            (step.marker == Marker::address_or_off && instruction.values.at(value) != 0)) {
-          expected.push_back(instruction.values.at(value));
+      const Form& form = *instruction.form;
+      for (std::size_t place = 0; place < form.operand_count; ++place) {
+        const Marker marker = form.marker(place);
+        const bool machine = form.piece(place).ends_with('h');
+        const std::uint16_t value = instruction.values.at(place);
+        if ((marker == Marker::address && !machine) ||
+            (marker == Marker::address_or_off && value != 0)) {
+          expected.push_back(value);
           ++expected[1];
-        }
-        if (step.marker != Marker::none && step.marker != Marker::inline_text) {
-          ++value;
         }
       }
       FakeListing listing;
