@@ -22,21 +22,6 @@ using ImageView = std::span<const std::uint8_t>;
 // whatever the size of the image.
 using Position = std::size_t;
 
-// The byte at `pos`, or 0 beyond the end of the image; `pos` moves on by one
-// in both cases.
-inline std::uint8_t next_byte(ImageView image, Position& pos) {
-  const std::uint8_t value = pos < image.size() ? image[pos] : 0;
-  ++pos;
-  return value;
-}
-
-// Two bytes read with next_byte, high byte first.
-inline std::uint16_t next_word(ImageView image, Position& pos) {
-  const unsigned high = next_byte(image, pos);
-  const unsigned low = next_byte(image, pos);
-  return static_cast<std::uint16_t>(high << 8U | low);
-}
-
 // The four bytes from `start` on, which lies in the image, as one number,
 // the first byte highest; 0 beyond the end of the image.
 inline std::uint32_t first_four_bytes(ImageView image, Position start) {
