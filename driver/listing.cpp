@@ -40,7 +40,7 @@ void list_program(ImageView image, ListingOutput& listing, Screen& screen,
     }
   }
   listing.write(batch.view());
-  if (listing.is_console() && !ended_routine) {
+  if (!ended_routine && listing.is_console()) {
     screen.print("\n");
   }
 }

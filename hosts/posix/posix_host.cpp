@@ -15,9 +15,9 @@ PosixHost::PosixHost()
       host_{screen_,   listing_, files_,           ports_,
             keyboard_, clock_,   NameStyle::posix, status_style()} {
   // A listing into a pipe whose reader has gone fails with EPIPE, and the
-  // run ends through end_quietly_without_reader.
+  // run ends through end_quietly_without_reader. The restoring handlers
+  // come with the first change to the terminal or a port (restore.hpp).
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  install_restoring_signal_handlers();
 }
 
 void PosixHost::report_failure(std::string_view text, std::string_view advice) {
