@@ -38,7 +38,18 @@ cd "$work"
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
 
-cc -O2 -static -o floor "$here/bench/floor.c"
+# Every program runs from a copy in the work folder: a file just written by
+# the linker started a tenth slower than a copy of it on the machine where
+# this was measured (ext4), which a build folder would lend one program and
+# not the other.
+cc -O2 -static -o floor.linked "$here/bench/floor.c"
+cp floor.linked floor
+cp "$meldor" meldor
+meldor=$work/meldor
+if [ -n "$baseline" ]; then
+  cp "$baseline" baseline
+  baseline=$work/baseline
+fi
 c++ -std=c++20 -O2 -I "$here" -o make_program "$here/bench/make_program.cpp" "$here"/decoder/*.cpp
 
 # One program as BIN, DAT (32 values a line) and CODE.TXT, and its listing.
