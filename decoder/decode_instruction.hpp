@@ -16,9 +16,10 @@ struct Instruction {
   Position start = 0;  // the token byte
   Position end = 0;    // one past the last byte read, at least start + 1
   std::uint8_t token = 0;
-  // The first four bytes from the token byte on, 0 beyond the end of the
-  // image: what the line's byte slots show.
-  std::array<std::uint8_t, 4> bytes{};
+  // The first four bytes from the token byte on as one number, the token
+  // byte highest; 0 beyond the end of the image: what the line's byte slots
+  // show.
+  std::uint32_t first_bytes = 0;
   const Form* form = nullptr;  // the text it is shown by
   // The values that the markers of the form show, by the place of their
   // operand; an inline text is kept apart, as its bytes before the zero
@@ -27,6 +28,10 @@ struct Instruction {
   std::span<const std::uint8_t> text;
 
   [[nodiscard]] Position length() const { return end - start; }
+  // Byte `place` (0 to 3) of the first four.
+  [[nodiscard]] std::uint8_t byte(std::size_t place) const {
+    return static_cast<std::uint8_t>(first_bytes >> (24 - 8 * place));
+  }
   // What the instruction does, from its row.
   [[nodiscard]] const Meaning& meaning() const { return form->meaning; }
   // Whether the code of a routine ends with this instruction.
@@ -50,28 +55,22 @@ struct Instruction {
 // token has them), and each value from the first four, read as one number,
 // by the shift and mask of its operand; only an inline text is read further.
 inline Instruction decode_instruction(ImageView image, Position start) {
-  Instruction instruction;
-  instruction.start = start;
   const std::uint32_t first_four = first_four_bytes(image, start);
-  for (std::size_t i = 0; i < 4; ++i) {
-    instruction.bytes[i] = static_cast<std::uint8_t>(first_four >> (24 - 8 * i));
-  }
-  instruction.token = instruction.bytes[0];
-  const decoding::TokenChoice choice = decoding::instruction_table.tokens[instruction.bytes[0]];
-  const Form& form = decoding::instruction_table.form_for(choice, instruction.bytes[1]);
-  instruction.form = &form;
-  for (std::size_t place = 0; place < Form::operand_places; ++place) {
+  const auto token = static_cast<std::uint8_t>(first_four >> 24U);
+  const decoding::TokenChoice choice = decoding::instruction_table.tokens[token];
+  const Form& form =
+      decoding::instruction_table.form_for(choice, static_cast<std::uint8_t>(first_four >> 16U));
+  const auto value = [&form, first_four](std::size_t place) {
     const Operand& operand = form.operands[place];
-    instruction.values[place] =
-        static_cast<std::uint16_t>((first_four >> operand.shift) & operand.mask);
-  }
-  instruction.end = start + choice.length;
+    return static_cast<std::uint16_t>((first_four >> operand.shift) & operand.mask);
+  };
+  Position end = start + choice.length;
+  std::span<const std::uint8_t> text;
   if (form.text_at != 0) {
-    Position pos = start + form.text_at;
-    instruction.text = next_inline_text(image, pos);
-    instruction.end = pos;
+    end = start + form.text_at;
+    text = next_inline_text(image, end);
   }
-  return instruction;
+  return {start, end, token, first_four, &form, {value(0), value(1)}, text};
 }
 
 }  // namespace meldor

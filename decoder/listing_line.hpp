@@ -79,11 +79,11 @@ inline constexpr std::array<SlotMask, 5> slot_masks = {slot_mask(1, false), slot
 inline void put_line_frame(char* line, const Instruction& instruction) {
   using text_words::pair_at;
   put_address(line, static_cast<std::uint16_t>(instruction.start));
-  const std::array<std::uint8_t, 4>& bytes = instruction.bytes;
-  const std::uint64_t low = pair_at(&hex_pairs[2 * std::size_t{bytes[0]}], 0) |
-                            pair_at(&hex_pairs[2 * std::size_t{bytes[1]}], 3) |
-                            pair_at(&hex_pairs[2 * std::size_t{bytes[2]}], 6);
-  const std::uint64_t high = pair_at(&hex_pairs[2 * std::size_t{bytes[3]}], 1);
+  const auto pair = [&instruction](std::size_t place) {
+    return &hex_pairs[2 * std::size_t{instruction.byte(place)}];
+  };
+  const std::uint64_t low = pair_at(pair(0), 0) | pair_at(pair(1), 3) | pair_at(pair(2), 6);
+  const std::uint64_t high = pair_at(pair(3), 1);
   const line_frames::SlotMask& mask =
       line_frames::slot_masks[std::min<Position>(instruction.length(), 5) - 1];
   const std::uint64_t slots_low = (low & mask.keep_low) | mask.fill_low;
@@ -120,7 +120,11 @@ inline char* put_listing_line(char* line, const Instruction& instruction) {
   char* at = form.head.put(line);
   put_line_frame(line, instruction);
   at = put_operand(at, form.operands[0], instruction.values[0], instruction.text);
-  return put_operand(at, form.operands[1], instruction.values[1], instruction.text);
+  // Seldom a second operand.
+  if (form.operand_count > 1) {
+    at = put_operand(at, form.operands[1], instruction.values[1], instruction.text);
+  }
+  return at;
 }
 
 }  // namespace meldor
