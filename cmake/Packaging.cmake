@@ -16,7 +16,7 @@ add_custom_target(meldor_man_page ALL DEPENDS ${meldor_man_page}.gz)
 
 install(TARGETS meldor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${meldor_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE README.md docs/listing.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(MELDOR_PACKAGE_MAINTAINER
     "The meldor developers <maintainers@users.noreply.c-seed-5d3e43d1.example>"

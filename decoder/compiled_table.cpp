@@ -262,8 +262,7 @@ constexpr InstructionTable build_instruction_table() {
       const Form form =
           compile_form(sub_row.text, sub_row.layout, sub_code_fields, sub_row.meaning);
       if (sub_row.assigned && form.text_at == 0 && form.fixed_length != length) {
-        throw "a sub-code row without an inline text has a length of its own";  // stops the
-                                                                                // compilation
+        stop_compilation("a sub-code row without an inline text has a length of its own");
       }
       table.form_of.at(places++) = sub_row.assigned ? add(form) : own;
     }

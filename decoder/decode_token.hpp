@@ -14,4 +14,8 @@ namespace meldor {
 // text beyond the end of the image (`pos` unchanged).
 std::string decode_token(ImageView image, Position& pos);
 
+// The text of `instruction`: its listing line without the frame and the
+// line end.
+std::string instruction_text(const Instruction& instruction);
+
 }  // namespace meldor

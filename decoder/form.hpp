@@ -31,6 +31,11 @@ enum class Marker : std::uint8_t {
   inline_text,
 };
 
+// Called where a template is wrong. It is no constant expression, so that
+// a template is checked when the table is compiled: a wrong one stops the
+// compilation there.
+inline void stop_compilation(const char* /*why*/) {}
+
 constexpr Marker marker_of_letter(char letter) {
   switch (letter) {
     case 'i': return Marker::index;
@@ -41,7 +46,7 @@ constexpr Marker marker_of_letter(char letter) {
     case 'A': return Marker::address_or_off;
     case 'w': return Marker::word_constant;
     case 't': return Marker::inline_text;
-    default: throw "unknown marker in a template";  // stops the compilation
+    default: stop_compilation("unknown marker in a template"); return Marker::none;
   }
 }
 
@@ -69,7 +74,8 @@ struct FixedText {
 
   constexpr void append(std::string_view text) {
     if (text.size() > Capacity - size) {
-      throw "a fixed text of a template is too long";  // stops the compilation
+      stop_compilation("a fixed text of a template is too long");
+      return;
     }
     for (const char c : text) {
       bytes.at(size++) = c;
@@ -87,10 +93,10 @@ struct FixedText {
 // The listing line's frame: the address, ": ", and four byte slots of two
 // characters and a blank each. Its characters are filled in for each line.
 inline constexpr std::string_view line_frame = "0000:             ";
-inline constexpr std::string_view line_end = "\r\n";
+inline constexpr std::string_view listing_line_end = "\r\n";
 // The line end and the separator line behind the instruction that ends a
 // routine.
-inline constexpr std::string_view line_end_and_separator = "\r\n\r\n";
+inline constexpr std::string_view listing_line_end_and_separator = "\r\n\r\n";
 
 // What an operand is and where its value lies.
 struct Operand {
@@ -194,7 +200,8 @@ constexpr Operand place_of(Field field, std::size_t at) {
     return operand;
   }
   if (at + bytes > 4) {
-    throw "an operand's value lies beyond the first four bytes";  // stops the compilation
+    stop_compilation("an operand's value lies beyond the first four bytes");
+    return operand;
   }
   operand.shift = static_cast<std::uint8_t>(8 * (4 - at - bytes));
   operand.mask = bytes == 2 ? 0xFFFF : 0xFF;
@@ -211,7 +218,7 @@ constexpr Form compile_form(std::string_view text, const Layout& layout, std::si
                             const Meaning& meaning) {
   Form form;
   form.meaning = meaning;
-  const std::string_view end = meaning.ends_routine ? line_end_and_separator : line_end;
+  const std::string_view end = meaning.ends_routine ? listing_line_end_and_separator : listing_line_end;
   form.line_end_size = static_cast<std::uint8_t>(end.size());
 
   // The fields' places, and the fixed length.
@@ -221,7 +228,7 @@ constexpr Form compile_form(std::string_view text, const Layout& layout, std::si
     field_at.at(i) = at;
     if (layout.at(i) == Field::text) {
       if (i + 1 < layout.size() && layout.at(i + 1) != Field::none) {
-        throw "an inline text is not the last field";  // stops the compilation
+        stop_compilation("an inline text is not the last field");
       }
       form.text_at = static_cast<std::uint8_t>(at);
     }
@@ -249,7 +256,8 @@ constexpr Form compile_form(std::string_view text, const Layout& layout, std::si
     }
     const std::size_t place = form.operand_count;
     if (place == Form::operand_places) {
-      throw "a template has more markers than operand places";  // stops the compilation
+      stop_compilation("a template has more markers than operand places");
+      return form;
     }
     const Marker marker = marker_of_letter(text.at(mark + 1));
     Operand& operand = form.operands.at(place);

@@ -20,6 +20,9 @@ constexpr std::size_t line_room_first = 1024;
 void list_program(ImageView image, ListingOutput& listing, Screen& screen,
                   InstructionObserver* observer) {
   TextBuffer batch(batch_size + line_room_first);
+  if (observer != nullptr) {
+    observer->begin(image);
+  }
   const Position end = image.size();
   Position pos = 4;
   // The listing ends with a separator line when its last instruction ends a

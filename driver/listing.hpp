@@ -15,6 +15,8 @@ namespace meldor {
 class InstructionObserver {
  public:
   virtual ~InstructionObserver() = default;
+  // The image whose instructions follow, before the first of them.
+  virtual void begin(ImageView /*image*/) {}
   virtual void observe(const Instruction& instruction) = 0;
 };
 

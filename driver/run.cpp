@@ -5,7 +5,10 @@
 #include <cctype>
 #include <string>
 
+#include "analysis/analysis.hpp"
+#include "analysis/listings.hpp"
 #include "driver/file_names.hpp"
+#include "driver/info.hpp"
 #include "driver/listing.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
@@ -117,11 +120,38 @@ std::string usage_text() {
 // follows them.
 std::string banner_and_empty_line() { return std::string(banner) + "\n"; }
 
+// The annotated or the JSON listing of the analysed image; false, with
+// nothing listed, when the info file has a fatal problem. On the console an
+// empty line follows it, as it follows a listing that does not end with a
+// separator line.
+bool write_analysed_listing(ImageView image, Host& host) {
+  const std::optional<AnalysedProgram> program = analyse_with_info(image, host);
+  if (!program) {
+    return false;
+  }
+  if (host.listing_style == ListingStyle::json) {
+    host.listing.write_utf8(json_listing(image, program->analysis, program->annotations));
+  } else {
+    host.listing.write(annotated_listing(image, program->analysis, program->annotations));
+  }
+  if (host.listing.is_console()) {
+    host.screen.print("\n");
+  }
+  return true;
+}
+
+// The status of a run that an info file with a fatal problem ends.
+constexpr int info_file_failure_status = 1;
+
 // The listing and the closing message.
-int list_image(const ProgramImage& image, Host& host) {
+int list_image(const ProgramImage& image, Host& host, InstructionObserver* observer) {
   Screen& screen = host.screen;
   screen.print("\n");
-  list_program(image.prefixed(), host.listing, screen);
+  if (host.listing_style == ListingStyle::exact) {
+    list_program(image.prefixed(), host.listing, screen, observer);
+  } else if (!write_analysed_listing(image.prefixed(), host)) {
+    return info_file_failure_status;
+  }
   screen.print("Programmende.\n");
   screen.move_cursor_to_column(79);
   return 0;
@@ -135,7 +165,7 @@ int message_end_status_of(const Host& host) {
 
 }  // namespace
 
-int run_meldor(std::string_view argument, Host& host) {
+int run_meldor(std::string_view argument, Host& host, InstructionObserver* observer) {
   // Asked for by a GNU-style option, help and version go to standard output,
   // where a pager can take them.
   switch (request_of(argument, host)) {
@@ -149,6 +179,10 @@ int run_meldor(std::string_view argument, Host& host) {
     screen.print(std::string(banner) + usage_text());
     return 0;
   }
+  if (host.listing_style == ListingStyle::unknown) {
+    screen.print(std::string(banner) + "\nmeldor: MELDOR_LISTING kennt nur annotated und json\n");
+    return message_end_status;
+  }
 
   const int port = port_number_of(argument);
   SourceResult image;
@@ -158,15 +192,15 @@ int run_meldor(std::string_view argument, Host& host) {
   } else {
     image = read_named_file(banner_and_empty_line(), argument, host);
   }
-  return image ? list_image(*image, host) : message_end_status_of(host);
+  return image ? list_image(*image, host, observer) : message_end_status_of(host);
 }
 
-int run_meldor_on_file(std::string_view full_name, Host& host) {
+int run_meldor_on_file(std::string_view full_name, Host& host, InstructionObserver* observer) {
   // Split only to find the name and extension that choose the reader; the
   // name itself stays as picked.
   const SourceResult image = read_file(banner_and_empty_line(), std::string(full_name),
                                        split_file_name(full_name, host.name_style), host);
-  return image ? list_image(*image, host) : message_end_status_of(host);
+  return image ? list_image(*image, host, observer) : message_end_status_of(host);
 }
 
 }  // namespace meldor

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "driver/listing.hpp"
 #include "platform/host.hpp"
 
 namespace meldor {
@@ -11,12 +12,14 @@ namespace meldor {
 // status of the end the program makes itself: 0, or in the host's strict
 // style 2 when the run ends with one of its messages instead of a listing.
 // Failures of the host leave as HostFailure.
-int run_meldor(std::string_view argument, Host& host);
+// The plain listing's instructions also go to `observer`, when there is one.
+int run_meldor(std::string_view argument, Host& host, InstructionObserver* observer = nullptr);
 
 // Runs the program on the file `full_name` that the user picked rather than
 // typed (the web page): the name is taken as it is, without completion, and
 // is never a port digit, so a file named 1 or PROG is listed as the file it
 // is. Its extension chooses the reader as on the command line.
-int run_meldor_on_file(std::string_view full_name, Host& host);
+int run_meldor_on_file(std::string_view full_name, Host& host,
+                       InstructionObserver* observer = nullptr);
 
 }  // namespace meldor

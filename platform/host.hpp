@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/listing_style.hpp"
 #include "platform/status_style.hpp"
 
 namespace meldor {
@@ -82,6 +83,9 @@ class ListingOutput {
   // A text of the program (the help text, the version) on standard output:
   // converted as the screen's texts are, not as the listing is.
   virtual void write_text(std::string_view text) { write(text); }
+  // A UTF-8 text (the JSON listing), written as it is into files and pipes
+  // and shown as the characters it holds on the console.
+  virtual void write_utf8(std::string_view text) { write(text); }
   // True when standard output is the console.
   [[nodiscard]] virtual bool is_console() const = 0;
 };
@@ -178,6 +182,10 @@ struct Host {
   StatusStyle status_style = StatusStyle::plain;
   // Where a user reads how to convert a file with Unix line ends.
   std::string_view manual_page = default_manual_page;
+  // Which listing the run writes.
+  ListingStyle listing_style = ListingStyle::exact;
+  // The info file of the annotated and JSON listings, or empty.
+  std::string info_file{};
 };
 
 }  // namespace meldor

@@ -29,8 +29,8 @@ class Folder:
 # The product's layers from the bottom up: a folder may use the layers below
 # its own, never one above it. The decoder and the host interfaces stand on
 # nothing; the hosts stand on top.
-LAYERS = {"decoder": 0, "platform": 0, "sources": 1, "driver": 2, "hosts": 3}
-PRODUCT = ("decoder", "platform", "sources", "driver")
+LAYERS = {"decoder": 0, "platform": 0, "analysis": 1, "sources": 1, "driver": 2, "hosts": 3}
+PRODUCT = ("decoder", "platform", "analysis", "sources", "driver")
 
 
 def host_folders(root):
@@ -50,10 +50,11 @@ def folders_of(root):
     return {
         "decoder": Folder(),
         "platform": Folder(),
+        "analysis": Folder(uses=("decoder", "platform")),
         "sources": Folder(uses=("platform",)),
-        "driver": Folder(uses=("decoder", "platform", "sources")),
+        "driver": Folder(uses=("analysis", "decoder", "platform", "sources")),
         **hosts,
-        "hosts/*/main.cpp": Folder(uses=("driver", "platform")),
+        "hosts/*/main.cpp": Folder(uses=("analysis", "driver", "platform")),
         "tests/support": Folder(uses=("platform",), system="all"),
         "tests/unit": Folder(uses=PRODUCT + ("hosts/posix", "tests/support"), libraries=("gtest/",)),
         "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),

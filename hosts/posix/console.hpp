@@ -20,6 +20,8 @@ class PosixListingOutput final : public ListingOutput {
   PosixListingOutput(bool utf8_locale, bool closed);
   void write(std::string_view bytes) override;
   void write_text(std::string_view text) override;
+  // UTF-8 as it is, on a terminal too.
+  void write_utf8(std::string_view text) override { emit(text); }
   // Asked of the system when first needed, so that a run that lists
   // nothing does not ask.
   [[nodiscard]] bool is_console() const override;

@@ -12,8 +12,10 @@ PosixHost::PosixHost()
       utf8_(locale_is_utf8()),
       listing_(utf8_, output_closed_),
       screen_(utf8_),
-      host_{screen_,   listing_, files_,           ports_,
-            keyboard_, clock_,   NameStyle::posix, status_style()} {
+      host_{screen_,          listing_,        files_,
+            ports_,           keyboard_,       clock_,
+            NameStyle::posix, status_style(),  default_manual_page,
+            listing_style(),  info_file_name()} {
   // A listing into a pipe whose reader has gone fails with EPIPE, and the
   // run ends through end_quietly_without_reader. The restoring handlers
   // come with the first change to the terminal or a port (restore.hpp).

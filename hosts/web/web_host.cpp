@@ -22,9 +22,8 @@ EM_ASYNC_JS(int, meldor_js_read_file, (std::uint8_t * buffer, std::size_t size, 
   return bytes.length;
 });
 EM_ASYNC_JS(int, meldor_js_open_port, (), { return await Module.meldorHost.openPort() ? 1 : 0; });
-EM_ASYNC_JS(int, meldor_js_write_port, (const char* bytes, std::size_t size), {
-  return await Module.meldorHost.writePort(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
-});
+EM_JS(int, meldor_js_write_port, (const char* bytes, std::size_t size),
+      { return Module.meldorHost.writePort(HEAPU8.subarray(bytes, bytes + size)); });
 EM_JS(int, meldor_js_port_bytes_waiting, (), { return Module.meldorHost.portBytesWaiting(); });
 EM_JS(void, meldor_js_read_port, (char* buffer, std::size_t size),
       { HEAPU8.set(Module.meldorHost.readPort(size), buffer); });
@@ -82,12 +81,15 @@ class WebSerialPort final : public SerialPort {
   // message, Esc, or a failure of the port itself.
   ~WebSerialPort() override { meldor_js_close_port(); }
 
-  // The page's write completes or fails; it never takes only a part.
+  // The page writes one request at a time: nothing is taken while a write
+  // is under way, and the bytes of a request count as taken once its write
+  // has ended, so that the upload's deadline applies to a write that hangs.
   std::size_t write_some(std::string_view bytes) override {
-    if (meldor_js_write_port(bytes.data(), bytes.size()) == 0) {
+    const int taken = meldor_js_write_port(bytes.data(), bytes.size());
+    if (taken < 0) {
       throw_host_failure("COM1");
     }
-    return bytes.size();
+    return static_cast<std::size_t>(taken);
   }
   [[nodiscard]] HostFailure write_timed_out() const override {
     HostFailure timed_out("COM1: write timed out");
@@ -164,8 +166,11 @@ void WebClock::pause(double seconds) {
   emscripten_sleep(static_cast<unsigned>(seconds * 1000 + 0.5));
 }
 
+// A file with Unix line ends is read again with CR LF by a button of the
+// page, below its screen messages: the hint points there.
 WebHost::WebHost()
-    : host_{screen_, listing_, files_, ports_, keyboard_, clock_, NameStyle::posix} {}
+    : host_{screen_,          listing_,           files_, ports_, keyboard_, clock_,
+            NameStyle::posix, StatusStyle::plain, "unten"} {}
 
 void WebHost::report_failure(std::string_view text, std::string_view advice) {
   screen_.print(screen_.at_line_start() ? "" : "\n");

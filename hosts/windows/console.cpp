@@ -68,11 +68,12 @@ WindowsListingOutput::WindowsListingOutput()
 
 // The listing hands over whole batches of lines, so each piece goes out at
 // once: there is nothing to keep back and nothing to flush before the screen.
-void WindowsListingOutput::write(std::string_view bytes) {
+template <typename Wide>
+void WindowsListingOutput::emit(std::string_view bytes, Wide wide) {
   if (failed_ || bytes.empty()) {
     return;
   }
-  if (console_ ? write_console(handle_, cp437_to_wide(bytes)) : write_all(handle_, bytes)) {
+  if (console_ ? write_console(handle_, wide(bytes)) : write_all(handle_, bytes)) {
     return;
   }
   const DWORD error = ::GetLastError();
@@ -81,6 +82,14 @@ void WindowsListingOutput::write(std::string_view bytes) {
     throw ListingReaderGone(failure_text("Standardausgabe", error));
   }
   throw HostFailure(failure_text("Standardausgabe", error));
+}
+
+void WindowsListingOutput::write(std::string_view bytes) {
+  emit(bytes, [](std::string_view text) { return cp437_to_wide(text); });
+}
+
+void WindowsListingOutput::write_utf8(std::string_view text) {
+  emit(text, [](std::string_view utf8) { return utf8_to_wide(utf8); });
 }
 
 void WindowsListingOutput::write_text(std::string_view text) {

@@ -21,9 +21,16 @@ class WindowsListingOutput final : public ListingOutput {
   void write(std::string_view bytes) override;
   // A text of the program: with CR LF line ends, as the screen's.
   void write_text(std::string_view text) override;
+  // UTF-8 as it is into files and pipes; on a console the characters it
+  // holds.
+  void write_utf8(std::string_view text) override;
   [[nodiscard]] bool is_console() const override { return console_; }
 
  private:
+  // Writes `bytes`, on a console as the wide characters `wide` gives.
+  template <typename Wide>
+  void emit(std::string_view bytes, Wide wide);
+
   void* handle_;
   bool console_;
   bool failed_ = false;

@@ -8,8 +8,8 @@
 namespace meldor {
 
 WindowsHost::WindowsHost()
-    : host_{screen_, listing_,       files_,         ports_,      keyboard_,
-            clock_,  NameStyle::dos, status_style(), "README.txt"} {
+    : host_{screen_,        listing_,       files_,       ports_,          keyboard_,       clock_,
+            NameStyle::dos, status_style(), "README.txt", listing_style(), info_file_name()} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
 }

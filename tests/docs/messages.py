@@ -95,7 +95,8 @@ all_text = "\n".join(text for path in product for text in source_texts(path))
 
 # The values that a variable part takes where the program itself fills it
 # in: the texts of those values are no messages of their own.
-VARIABLE_VALUES = {"manual": ["man meldor", "README.txt"]}
+VARIABLE_VALUES = {"manual": ["man meldor", "README.txt"],
+                   "what": ["Adresse", "Adresse oder Zelle", "Name", "words oder bytes"]}
 
 
 def filled_in(message):

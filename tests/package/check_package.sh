@@ -34,6 +34,7 @@ drwxr-xr-x root/root ./usr/share/doc/meldor/
 -rw-r--r-- root/root ./usr/share/doc/meldor/README.md
 -rw-r--r-- root/root ./usr/share/doc/meldor/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/meldor/copyright
+-rw-r--r-- root/root ./usr/share/doc/meldor/listing.schema.json
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/meldor
@@ -45,7 +46,7 @@ diff -u "$work/deb.expected" "$work/deb.list" || fail "the .deb holds other file
 
 tar -tzf "$tgz" | sed 's|^[^/]*/||' | sort >"$work/tgz.list"
 printf '%s\n' "" bin/ bin/meldor share/ share/doc/ share/doc/meldor/ share/doc/meldor/LICENSE \
-  share/doc/meldor/README.md share/man/ share/man/man1/ share/man/man1/meldor.1.gz |
+  share/doc/meldor/README.md share/doc/meldor/listing.schema.json share/man/ share/man/man1/ share/man/man1/meldor.1.gz |
   sed '/^$/d' | sort >"$work/tgz.expected"
 diff -u "$work/tgz.expected" "$work/tgz.list" || fail "the .tar.gz holds other files"
 

@@ -61,6 +61,9 @@ async function e2eCases(casesDir) {
     let screen = /UTF-8/i.test(env) ? screenBytes.toString('utf-8') : cp437(screenBytes);
     const named = screen.match(/Eingabedatei: "(.*)"/);
     if (named) screen = screen.replaceAll(named[1], input.name);
+    // The hint on LF line ends points to the page's button below, not to a
+    // manual page.
+    screen = screen.replace('Umwandlung siehe man meldor', 'Umwandlung siehe unten');
     check.equal(`${caseName}: screen`, shown.screen, screen);
   }
   check.truthy('some cases listed', listed >= 10);

@@ -19,29 +19,32 @@ const types = {
 };
 
 // Serves the site folder on 127.0.0.1 and a free port; every request is
-// recorded, so that a test can tell what the page asked for.
-export async function serveSite(siteDir) {
+// recorded, so that a test can tell what the page asked for. `headers` go
+// with every answer; the folder served can be changed (`site.dir`), as a new
+// release is put in the place of the old.
+export async function serveSite(siteDir, { headers = {} } = {}) {
   const requests = [];
+  const site = { dir: siteDir, requests };
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
     requests.push(path);
-    const file = join(siteDir, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(siteDir) || !existsSync(file)) {
+    const file = join(site.dir, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(site.dir) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, { ...headers, 'Content-Type': types[extname(file)] || 'application/octet-stream' });
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/`, dir: siteDir, requests,
+  return Object.assign(site, {
+    url: `http://127.0.0.1:${server.address().port}/`,
     close: () => {
       if (!server.listening) return;
       server.closeAllConnections();
       server.close();
     },
-  };
+  });
 }
 
 export async function launchBrowser() {

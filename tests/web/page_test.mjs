@@ -1,18 +1,24 @@
 // The page as a user meets it, in headless Chromium.
 //
 //   node page_test.mjs SITE view EXAMPLES_DIR     the answer in view, failures, phone widths, results
+//   node page_test.mjs SITE phones EXAMPLES_DIR [CORPUS_DIR]  links, marks and addresses at 320 and 390 px
+//   node page_test.mjs SITE keyboard EXAMPLES_DIR the focus along links and Back, the live region, the search bar
+//   node page_test.mjs SITE failures EXAMPLES_DIR no empty listing, a dropped folder, the line-end hint
+//   node page_test.mjs SITE line-ends EXAMPLES_DIR a file with LF line ends read with CR LF
 //   node page_test.mjs SITE links EXAMPLES_DIR    links between lines, Back, the fragment, search
 //   node page_test.mjs SITE access EXAMPLES_DIR   the accessibility tree, live region, print, contrast
 //   node page_test.mjs SITE start EXAMPLES_DIR    a start that cannot load the program
 //   node page_test.mjs SITE offline EXAMPLES_DIR  a reload without network, and the security policy
-import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync,
+} from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
 } from './harness.mjs';
 
-const [siteArg, mode, examplesArg] = process.argv.slice(2);
+const [siteArg, mode, examplesArg, corpusDir] = process.argv.slice(2);
 const siteDir = resolve(siteArg);
 const examplesDir = resolve(examplesArg);
 const site = await serveSite(siteDir);
@@ -139,9 +145,15 @@ async function answerInView() {
     check.equal('bound: the newest 20 kept', await names(), paths.slice(2).map((p) => p.slice(-7)).join(','));
     check.equal('bound: says so', await page.$eval('#results-note', (note) => note.textContent),
       'P02.DAT was removed: the page keeps the newest 20 results.');
+    // One more: the oldest goes, and both are said.
+    const next = join(dir, 'P23.DAT');
+    copyFileSync(join(examplesDir, 'DEMO.DAT'), next);
+    await pickFiles(page, [next]);
+    check.equal('bound: said with the new result', await page.$eval('#status', (status) => status.textContent),
+      'P23.DAT: 59 lines listed. P03.DAT was removed: the page keeps the newest 20 results.');
     await page.click('#result-list li:last-child .remove');
-    check.equal('remove one: the shown one goes', await names(), paths.slice(2, 21).map((p) => p.slice(-7)).join(','));
-    check.equal('remove one: the newest shown', await page.$eval('#shown-name', (h) => h.textContent), 'P21.DAT');
+    check.equal('remove one: the shown one goes', await names(), [...paths, next].slice(3, 22).map((p) => p.slice(-7)).join(','));
+    check.equal('remove one: the newest shown', await page.$eval('#shown-name', (h) => h.textContent), 'P22.DAT');
     await page.click('#remove-all');
     check.equal('remove all', await names(), '');
     check.truthy('remove all: nothing shown', await page.$eval('#output', (o) => o.hidden));
@@ -151,7 +163,8 @@ async function answerInView() {
 }
 
 // A program whose first line jumps far ahead: GOTO 0134 at 0004, NOPs up to
-// 0133, END at 0134, and a GOSUB 0134 behind it.
+// 0133, END at 0134, and a GOSUB 0134 behind it, which never runs and so
+// leads nowhere.
 const jumpProgram = Buffer.from([0, 0, 0, 0, 0x03, 0x01, 0x34, ...Array(0x134 - 7).fill(0), 0xff, 0x05, 0x01, 0x34]);
 
 async function links() {
@@ -160,10 +173,13 @@ async function links() {
   await pickFiles(page, [fileOf('JUMPS.BIN', jumpProgram)]);
   const shown = await shownRun(page);
   check.truthy('the listing as text', shown.listing.startsWith('0004: 03 01 34    GOTO 0134\n0007: 00'));
-  const linksFound = await page.$$eval('#listing a', (found) => found.map((a) => `${a.parentElement.dataset.line}>${a.getAttribute('href')}`).join(','));
-  check.equal('links', linksFound, '0004>#0134,0135>#0134');
-  check.equal('the target marked with its sources', await page.$eval('[data-line="0134"]',
-    (line) => `${line.className}${line.dataset.from}`), 'line target  \u2190 0004, 0135');
+  const linksFound = await page.$$eval('#listing a', (found) => found.map((a) => `${a.closest('.line').dataset.line}>${a.getAttribute('href')}`).join(','));
+  check.equal('links, and the mark of the target', linksFound, '0004>#0134,0134>#0004');
+  check.equal('the target marked with its sources', await page.$eval('[data-line="0134"]', (line) => {
+    const mark = line.querySelector('.from');
+    const shown = [...mark.children].map((a) => getComputedStyle(a, '::before').content).join(' ');
+    return `${line.className}: ${getComputedStyle(mark, '::before').content} ${shown} (${[...mark.children].map((a) => a.getAttribute('aria-label')).join(', ')})`;
+  }), 'line target: "\u2190" "0004" (from 0004)');
 
   await page.$eval('[data-line="0004"] a', (link) => link.scrollIntoView({ block: 'center' }));
   await page.click('[data-line="0004"] a');
@@ -208,7 +224,8 @@ async function links() {
       const range = highlight && highlight.values().next().value;
       const box = range && range.getBoundingClientRect();
       const seen = box && box.top >= 0 && box.bottom <= window.innerHeight;
-      return `${document.querySelector('#search-note').textContent} ${seen ? range.toString().slice(0, 4) : 'not in view'}`;
+      const where = range ? 'not in view' : 'none marked';
+      return `${document.querySelector('#search-note').textContent} ${seen ? range.toString().slice(0, 4) : where}`;
     });
   };
   check.equal('search an address', await search('00f0'), 'Line 00f0: 1 of 1. 00f0');
@@ -217,12 +234,50 @@ async function links() {
   check.equal('search: the next', await search(null, 'Enter'), 'Line 0135: 3 of 3. 0135');
   check.equal('search: round again', await search(null, 'Enter'), 'Line 0004: 1 of 3. 0004');
   check.equal('search: back', await search(null, 'Shift+Enter'), 'Line 0135: 3 of 3. 0135');
-  check.equal('search: nothing', await search('XYZ'), 'Not found. 0135');
-  // A new listing starts without the old fragment.
+  check.equal('search: nothing, and no line marked', await search('XYZ'), 'Not found. none marked');
+  // A new listing starts without the old fragment; each result keeps its
+  // own line, and the fragment follows the result shown.
+  await page.click('[data-line="0004"] a');
   await pickFiles(page, [demoDat('DEMO.DAT')]);
-  check.equal('a new listing: no fragment', await page.evaluate(() => location.hash), '');
+  const hash = () => page.evaluate(() => location.hash);
+  check.equal('a new listing: no fragment', await hash(), '');
+  await page.click('#result-list li:first-child .open');
+  check.equal('the first result again: its line', await hash(), '#0134');
+  await page.click('#result-list li:last-child .open');
+  check.equal('another result: its own fragment', await hash(), '');
+  await page.goBack();
+  await page.waitForFunction(() => location.hash === '#0134');
+  check.equal('Back: the result of that line', await page.$eval('#shown-name', (h) => h.textContent), 'JUMPS.BIN');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
+
+  // A fragment passed on: the line it names, the line an address inside an
+  // instruction lies in, or a word that it names none.
+  for (const [fragment, file, line, says] of [
+    ['#0044', demoDat('DEMO.DAT'), '0044', ''],
+    ['#0045', demoDat('DEMO.DAT'), '0044', ''],
+    ['#0047', demoDat('DEMO.DAT'), '0044', ''],
+    ['#0c1d', demoDat('DEMO.DAT'), null, 'The address #0c1d names no line of DEMO.DAT.'],
+    ['#top', demoDat('DEMO.DAT'), null, 'The address #top names no line of DEMO.DAT.'],
+    ['#0044', fileOf('BAD.DAT', 'x\r\n'), null, 'The address #0044 names a line of a listing, but BAD.DAT has none.'],
+  ]) {
+    const opened = await openPage(browser, `${site.url}${fragment}`);
+    await pickFiles(opened, [file]);
+    const seen = await opened.evaluate(() => {
+      const highlight = CSS.highlights.get('current-line');
+      const range = highlight && highlight.values().next().value;
+      const focused = document.activeElement.closest('.line');
+      return {
+        marked: range ? range.toString().slice(0, 4) : null,
+        focused: focused ? focused.dataset.line : null,
+        status: document.querySelector('#status').textContent,
+      };
+    });
+    check.equal(`${fragment} of ${file.slice(-8)}: the line marked`, seen.marked, line);
+    check.equal(`${fragment} of ${file.slice(-8)}: the line focused`, seen.focused, line);
+    check.truthy(`${fragment} of ${file.slice(-8)}: says so (${seen.status})`, seen.status.endsWith(says));
+    await opened.close();
+  }
 
   // A page opened with a fragment shows that line of the first listing.
   const shared = await openPage(browser, `${site.url}#0100`);
@@ -302,6 +357,273 @@ async function access() {
       const ratio = contrast(border, background);
       check.truthy(`${scheme}: border of ${id} ${ratio.toFixed(2)}:1`, ratio >= 3);
     }
+  }
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+}
+
+// On a phone, 320 and 390 px wide: every link and mark of the listing lies
+// within the listing's width, every line begins with its address at the
+// listing's left edge (a long line wraps under it), nothing scrolls sideways,
+// and every link and control is a touch target of at least 24 by 24 px. The
+// download and the copy are still the listing's exact bytes and text.
+async function phones() {
+  const files = [demoDat('DEMO.DAT')];
+  const signalLights = corpusDir && join(corpusDir, 'signal_lights.DAT');
+  if (signalLights && existsSync(signalLights)) files.push(signalLights);
+  for (const width of [320, 390]) {
+    const page = await openPage(browser, site.url);
+    await page.setViewport({ width, height: 700 });
+    await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    for (const file of files) {
+      await pickFiles(page, [file]);
+      await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
+      const at = `${width} px, ${file.split('/').pop()}`;
+      const seen = await page.evaluate(() => {
+        const listing = document.querySelector('#listing');
+        const style = getComputedStyle(listing);
+        const box = listing.getBoundingClientRect();
+        const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+        const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+        const outside = (rect) => rect.left < left - 0.5 || rect.right > right + 0.5;
+        const links = [...listing.querySelectorAll('a')];
+        const marks = [...listing.querySelectorAll('.from')];
+        // The first character of every line that is not empty.
+        const starts = [];
+        const walker = document.createTreeWalker(listing, NodeFilter.SHOW_TEXT);
+        let lineStart = true;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let i = 0; i < node.data.length; ++i) {
+            if (node.data[i] === '\n') {
+              lineStart = true;
+            } else if (lineStart) {
+              lineStart = false;
+              const range = document.createRange();
+              range.setStart(node, i);
+              range.setEnd(node, i + 1);
+              starts.push(range.getBoundingClientRect().left);
+            }
+          }
+        }
+        const controls = [...document.querySelectorAll('button, input, a, select')]
+          .filter((element) => element.getClientRects().length > 0 && !listing.contains(element));
+        const small = (element) => {
+          const rect = element.getBoundingClientRect();
+          return rect.width < 24 || rect.height < 24;
+        };
+        const name = (element) => `${element.id || element.className || element.tagName} ${Math.round(element.getBoundingClientRect().width)}x${Math.round(element.getBoundingClientRect().height)}`;
+        return {
+          links: links.length,
+          linksOutside: links.filter((link) => outside(link.getBoundingClientRect())).length,
+          marks: marks.length,
+          marksCut: marks.filter((mark) => [...mark.getClientRects()].some(outside)).length,
+          lines: starts.length,
+          addressAway: starts.filter((x) => Math.abs(x - left) > 0.5).length,
+          sideways: listing.scrollWidth > listing.clientWidth || document.documentElement.scrollWidth > window.innerWidth,
+          smallLinks: links.filter(small).map(name).slice(0, 3),
+          smallLinkCount: links.filter(small).length,
+          smallControls: controls.filter(small).map(name),
+        };
+      });
+      check.truthy(`${at}: links and marks there (${seen.links}, ${seen.marks})`, seen.links > 0 && seen.marks > 0);
+      check.equal(`${at}: links beyond the listing's width`, seen.linksOutside, 0);
+      check.equal(`${at}: marks cut off`, seen.marksCut, 0);
+      check.equal(`${at}: lines whose address is not at the left (of ${seen.lines})`, seen.addressAway, 0);
+      check.equal(`${at}: scrolls sideways`, seen.sideways, false);
+      check.equal(`${at}: links smaller than 24 by 24 px (${seen.smallLinks.join(', ')})`, seen.smallLinkCount, 0);
+      check.equal(`${at}: controls smaller than 24 by 24 px`, seen.smallControls.join(', '), '');
+    }
+    await page.click('#result-list li:first-child .open');
+    check.bytes(`${width} px: the download`, (await shownRun(page)).download, demoListing);
+    await page.click('#copy');
+    await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
+    check.equal(`${width} px: the copy`, await page.evaluate(() => navigator.clipboard.readText()), cp437(demoListing));
+    check.equal(`${width} px: page errors`, page.errors.join('\n'), '');
+    await page.close();
+  }
+}
+
+// A program of `count` lines GOSUB, each to the line after the next, and
+// its END.
+function gosubProgram(count) {
+  const bytes = [0, 0, 0, 0];
+  for (let i = 0; i < count; ++i) {
+    const target = 4 + 3 * Math.min(i + 2, count);
+    bytes.push(0x05, target >> 8, target & 0xff);
+  }
+  bytes.push(0xff);
+  return fileOf('GOSUBS.BIN', Buffer.from(bytes));
+}
+
+// The keyboard and a screen reader: Enter on a link moves the focus to the
+// line it leads to, which is read out; Back brings the focus back to the
+// link. The search's and the copy's notes are said in the one live region.
+// A link that takes the focus never lies under the search bar.
+async function keyboard() {
+  const page = await openPage(browser, site.url);
+  await page.setViewport({ width: 390, height: 844 });
+  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  const session = await page.createCDPSession();
+  const focusedName = async () => {
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const node = nodes.find((n) => n.role.value !== 'RootWebArea' && (n.properties || []).some((p) => p.name === 'focused' && p.value.value));
+    return node && node.name ? node.name.value : '';
+  };
+  await page.focus('[data-line="0049"] a');
+  await page.keyboard.press('Enter');
+  const focused = await page.evaluate(() => document.activeElement.dataset.line || document.activeElement.outerHTML.slice(0, 60));
+  check.equal('Enter on a link: the focus on its line', focused, '003b');
+  check.truthy(`Enter on a link: the line read out (${await focusedName()})`, (await focusedName()).startsWith('003b: 16 01 PUSH BYTE[2]'));
+  await page.goBack();
+  await page.waitForFunction(() => location.hash === '');
+  check.equal('Back: the focus on the link again', await page.evaluate(() => {
+    const link = document.activeElement;
+    return `${link.closest('.line') && link.closest('.line').dataset.line}>${link.getAttribute('href')}`;
+  }), '0049>#003b');
+  await page.goForward();
+  await page.waitForFunction(() => location.hash === '#003b');
+  check.equal('Forward: the focus on the line again', await page.evaluate(() => document.activeElement.dataset.line), '003b');
+
+  // The notes in the live region.
+  await page.type('#search', 'XYZ');
+  check.equal('search: said', await page.$eval('#status', (status) => status.textContent), 'Not found.');
+  await page.click('#copy');
+  await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
+  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the listing of DEMO.DAT.');
+  check.equal('one live region', await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')].map((e) => e.id).join(',')), 'status');
+
+  // Tab through the links of a listing longer than the window, forward and
+  // back: none lies under the search bar when it takes the focus.
+  await pickFiles(page, [gosubProgram(60)]);
+  await page.focus('[data-line="0004"] a');
+  const covered = [];
+  let count = 0;
+  for (const key of ['Tab', 'Shift+Tab']) {
+    for (let i = 0; i < 90; ++i, ++count) {
+      if (key === 'Tab') await page.keyboard.press('Tab');
+      else {
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        await page.keyboard.up('Shift');
+      }
+      const where = await page.evaluate(() => {
+        const link = document.activeElement;
+        const box = link.getBoundingClientRect();
+        const bar = document.querySelector('#find').getBoundingClientRect();
+        return { name: `${link.closest('.line') ? link.closest('.line').dataset.line : link.id}>${link.getAttribute('href')}`, covered: box.top < bar.bottom && bar.top < box.bottom, out: box.bottom > window.innerHeight };
+      });
+      if (where.covered || where.out) covered.push(`${key} ${where.name}`);
+    }
+  }
+  check.equal(`links under the search bar or out of view, of ${count}`, covered.join(', '), '');
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+}
+
+// Failures: a failed run shows no listing box and puts nothing of a
+// listing in the tab order; a dropped folder is explained for the page; the
+// reference to the line-end hint stands only where the hint follows.
+async function failures() {
+  const page = await openPage(browser, site.url);
+  const tabbable = () => page.evaluate(() => [...document.querySelectorAll('#output [tabindex], #output a, #output button, #output input')]
+    .filter((element) => element.tabIndex >= 0 && element.getClientRects().length > 0).map((element) => element.id).join(','));
+  await pickFiles(page, [fileOf('BAD.DAT', 'hello\r\n')]);
+  check.equal('a failed run: no listing box', await page.$eval('#listing', (listing) => listing.getClientRects().length), 0);
+  check.equal('a failed run: in the tab order', await tabbable(), 'screen');
+  await pickFiles(page, [fileOf('EMPTY.BIN', Buffer.from([0, 0, 0, 0]))]);
+  check.equal('an empty program: no listing box', await page.$eval('#listing', (listing) => listing.getClientRects().length), 0);
+
+  // A folder dropped as the browser drops one, beside a file.
+  const folder = join(tempDir(), 'PROGRAMS');
+  mkdirSync(folder);
+  const demo = join(folder, 'DEMO.DAT');
+  copyFileSync(join(examplesDir, 'DEMO.DAT'), demo);
+  await page.evaluate(() => { document.body.dataset.state = 'dropping'; });
+  const session = await page.createCDPSession();
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data: { items: [], files: [folder, demo], dragOperationsMask: 1 } });
+  }
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+  await page.click('#result-list li:nth-last-child(2) .open');
+  const dropped = await page.evaluate(() => ({
+    heading: document.querySelector('#shown-name').textContent,
+    glosses: document.querySelector('#glosses').textContent,
+    screen: document.querySelector('#screen').getClientRects().length,
+  }));
+  check.equal('a folder: heading', dropped.heading, 'PROGRAMS: failed');
+  check.equal('a folder: explained for the page', dropped.glosses,
+    'PROGRAMS is a folder. The page lists files: open the folder, then choose the files in it or drop them here.');
+  check.equal('a folder: no empty screen box', dropped.screen, 0);
+  await page.click('#result-list li:last-child .open');
+  check.bytes('the file beside it: listed', (await shownRun(page)).download, demoListing);
+
+  // A file that the browser cannot read (as one changed on the disk after
+  // it was chosen): the page says what failed and what to do.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'dropping';
+    const file = new File(['CCTRL-BASIC\r\n'], 'GONE.DAT');
+    file.slice = () => ({
+      arrayBuffer: () => Promise.reject(new DOMException('The requested file could not be read.', 'NotReadableError')),
+    });
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    event.dataTransfer = { files: [file] };
+    document.body.dispatchEvent(event);
+  });
+  await page.waitForFunction(() => document.body.dataset.state === 'done');
+  const unread = await page.evaluate(() => ({
+    screen: document.querySelector('#screen').textContent,
+    glosses: document.querySelector('#glosses').textContent,
+  }));
+  check.truthy(`a file not read: the message (${unread.screen})`, unread.screen.endsWith('\nmeldor: GONE.DAT: The requested file could not be read.\n'));
+  check.equal('a file not read: explained for the page', unread.glosses,
+    'The browser could not read the file. What to do: Choose it again: a file that was moved or changed after it was chosen can no longer be read.');
+
+  // The reference to the line-end hint.
+  for (const [name, bytes, hint] of [
+    ['BAD.BIN', Buffer.from([1, 2, 3, 4, 5]), false],
+    ['CRLF.DAT', Buffer.from('hello\r\n'), false],
+    ['LF.DAT', Buffer.from(readFileSync(join(examplesDir, 'DEMO.DAT'), 'latin1').replaceAll('\r\n', '\n'), 'latin1'), true],
+  ]) {
+    await pickFiles(page, [fileOf(name, bytes)]);
+    const seen = await page.evaluate(() => ({
+      screen: document.querySelector('#screen').textContent,
+      glosses: document.querySelector('#glosses').textContent,
+    }));
+    check.equal(`${name}: the hint on the screen`, seen.screen.includes('LF statt CR LF'), hint);
+    check.equal(`${name}: the reference to it (${seen.glosses})`, seen.glosses.includes('line-end hint'), hint);
+    check.truthy(`${name}: explained (${seen.glosses})`, seen.glosses.includes('Wrong file format'));
+  }
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+}
+
+// A file with LF line ends: the page offers to read it with CR LF line
+// ends, with no advice for a shell; the listing says so in its heading and
+// is the listing of the file with CR LF.
+async function lineEnds() {
+  const page = await openPage(browser, site.url);
+  const demo = readFileSync(join(examplesDir, 'DEMO.DAT'), 'latin1');
+  const codeTxt = `${Array.from(readFileSync(join(examplesDir, 'DEMO.BIN')).subarray(4)).map((b) => `${b} `).join('')}`;
+  for (const [name, text] of [['DEMO.DAT', demo.replaceAll('\r\n', '\n')], ['CODE.TXT', `${codeTxt}\n`]]) {
+    await pickFiles(page, [fileOf(name, Buffer.from(text, 'latin1'))]);
+    const refused = await page.evaluate(() => ({
+      text: document.querySelector('#output').innerText,
+      button: document.querySelector('#line-ends').hidden ? null : document.querySelector('#crlf').textContent,
+    }));
+    check.equal(`${name}: the button`, refused.button, `Read ${name} with CR LF line ends`);
+    for (const shell of ['man meldor', "sed '", 'README', 'Linux']) {
+      check.truthy(`${name}: no advice for a shell (${shell})`, !refused.text.includes(shell));
+    }
+    await page.evaluate(() => { document.body.dataset.state = 'reading'; });
+    await page.click('#crlf');
+    await page.waitForFunction(() => document.body.dataset.state === 'done');
+    const read = await shownRun(page);
+    check.bytes(`${name} with CR LF: the listing`, read.download, demoListing);
+    check.equal(`${name} with CR LF: the listing's heading`, await page.$eval('#listing-heading', (h) => h.textContent),
+      'Listing of the file read with CR LF line ends');
+    check.equal(`${name} with CR LF: its result`, await page.$eval('#result-list li:last-child .open', (b) => b.textContent), `${name} (CR LF)`);
+    check.equal(`${name} with CR LF: no button again`, await page.$eval('#line-ends', (p) => p.hidden), true);
   }
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
@@ -387,31 +709,57 @@ async function offline() {
   await page.close();
 }
 
-// A new build: its service worker, of another name, replaces the files and
-// the cache of the old one.
+// A new release, served by a server that lets the browser keep every file
+// for ten minutes (Cache-Control: max-age=600): its service worker, of
+// another name, fills its cache with the new release's files, not with
+// what the browser kept of the old one, and deletes the old cache.
 async function newVersion() {
-  const dir = tempDir();
-  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(dir, name));
-  const served = await serveSite(dir);
+  const versions = [tempDir(), tempDir()];
+  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(versions[0], name));
+  for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(versions[1], name));
+  const served = await serveSite(versions[0], { headers: { 'Cache-Control': 'max-age=600' } });
   const page = await openPage(browser, served.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  const caches = () => page.evaluate(() => caches.keys().then((names) => names.join(',')));
-  const first = await caches();
+  const cacheNames = () => page.evaluate(() => caches.keys().then((names) => names.join(',')));
+  const first = await cacheNames();
   check.truthy(`the build's cache (${first})`, /^meldor-[0-9a-f]{16}$/.test(first));
-  const sw = readFileSync(join(dir, 'sw.js'), 'utf-8');
-  writeFileSync(join(dir, 'sw.js'), sw.replace(first, 'meldor-0000000000000000'));
-  const html = readFileSync(join(dir, 'index.html'), 'utf-8');
-  writeFileSync(join(dir, 'index.html'), html.replace('<h1>meldor</h1>', '<h1>meldor, new</h1>'));
+  // The second release: a new name, and new contents of each file it keeps.
+  const edit = (name, change) => {
+    const path = join(versions[1], name);
+    writeFileSync(path, change(readFileSync(path, 'utf-8')));
+  };
+  edit('sw.js', (text) => text.replace(first, 'meldor-0000000000000000'));
+  edit('index.html', (text) => text.replace('<h1>meldor</h1>', '<h1>meldor, new</h1>'));
+  for (const name of ['start.js', 'meldor.js', 'messages.js', 'meldor-core.js', 'style.css']) {
+    edit(name, (text) => `${text}\n/* the new release */\n`);
+  }
+  served.dir = versions[1];
   await page.reload();
   await page.waitForFunction(async () => (await caches.keys()).join(',') === 'meldor-0000000000000000');
+  const stale = await page.evaluate(async (expected) => {
+    const cache = await caches.open('meldor-0000000000000000');
+    const old = [];
+    for (const [name, text] of Object.entries(expected)) {
+      const kept = await cache.match(name);
+      if (!kept || (await kept.text()) !== text) old.push(name);
+    }
+    return old.join(',');
+  }, Object.fromEntries(['index.html', 'start.js', 'meldor.js', 'messages.js', 'meldor-core.js', 'style.css']
+    .map((name) => [name, readFileSync(join(versions[1], name), 'utf-8')])));
+  check.equal('the new cache: files of the old release', stale, '');
   await page.reload();
-  check.equal('the new build shown', await page.$eval('h1', (h) => h.textContent), 'meldor, new');
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  check.equal('the new release shown', await page.$eval('h1', (h) => h.textContent), 'meldor, new');
   await page.close();
   served.close();
 }
 
 await runChecks(check, browser, site, async () => {
   if (mode === 'view') await answerInView();
+  else if (mode === 'phones') await phones();
+  else if (mode === 'keyboard') await keyboard();
+  else if (mode === 'failures') await failures();
+  else if (mode === 'line-ends') await lineEnds();
   else if (mode === 'links') await links();
   else if (mode === 'access') await access();
   else if (mode === 'start') await start();

@@ -1,75 +1,147 @@
 // The upload over Web Serial against a played controller: a fake
 // navigator.serial injected into the page before it loads.
 //
-//   node upload_test.mjs SITE EXAMPLES_DIR
+//   node upload_test.mjs SITE cases EXAMPLES_DIR      uploads, their messages, Esc and Stop, the queue
+//   node upload_test.mjs SITE failures EXAMPLES_DIR   Web Serial as it fails, and the port chosen again
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
   Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun,
 } from './harness.mjs';
 
-const [siteArg, examplesDir] = process.argv.slice(2);
+const [siteArg, mode, examplesDir] = process.argv.slice(2);
 const site = await serveSite(resolve(siteArg));
 const browser = await launchBrowser();
-const check = new Check('browser upload');
+const check = new Check(`browser upload ${mode}`);
 
 // Runs in the page: a serial port that answers each request byte with the
 // pieces of its reply, one piece every `gap` milliseconds, and records what
-// the page did with it.
+// the page did with it. `play` (window.fakePlay, which a test may change
+// between two uploads) also says how the port fails:
+//   stale            bytes the port holds from before, there when it opens
+//   openFails        the open rejects, as for a port that another program has
+//   openAtStart      the port is open already (as after a close that did not
+//                    end): the open rejects with InvalidStateError until
+//                    fakeSerial.replug()
+//   lostAfter        ms: the adapter pulled out: the stream fails, the port
+//                    has none, writes fail at once, the port's disconnect event
+//   disconnectAfter  ms: the disconnect event alone
+//   lineErrorAfter   [ms, name]: a line error (BreakError, FramingError,
+//                    ParityError) fails the stream; a fresh one reads on
+//   foreignChunkAfter ms: something that is no bytes comes in
+//   writeHangs       writes never end; writeRejects: they reject
+//   cancelHangs      the stream's cancel never settles
+//   closeHangs       the close never settles (the port stays open);
+//                    closeLate: ms after which it does
+//   throttle         the page's timers run only at whole seconds, as in a
+//                    tab in the background (the port's own timing is not)
 function fakeSerial(play) {
-  const record = { options: null, signals: null, written: [], closed: false, locked: false, requests: 0 };
+  const record = { options: null, signals: null, written: [], closed: false, locked: false, requests: 0, opens: 0, lost: 0 };
   window.fakeSerial = record;
+  window.fakePlay = play;
+  const later = window.setTimeout.bind(window);
+  if (play.throttle) {
+    const start = performance.now();
+    window.setTimeout = (callback, ms = 0, ...rest) => {
+      const due = performance.now() - start + ms;
+      return later(callback, Math.ceil(due / 1000) * 1000 - (performance.now() - start), ...rest);
+    };
+  }
+  let isOpen = Boolean(play.openAtStart);
+  let readable = null;
+  let source = null;
+  let fatal = false;
+  // A fresh stream, as the port makes one after a line error.
+  // The port's buffer holds 255 bytes that the page has not read yet; what
+  // comes beyond them is lost, as at a serial port's overrun.
+  const freshStream = () => {
+    readable = new ReadableStream({
+      start(controller) { source = controller; },
+      cancel() { return play.cancelHangs ? new Promise(() => {}) : undefined; },
+    }, new ByteLengthQueuingStrategy({ highWaterMark: 255 }));
+    return readable;
+  };
+  // What the controller sends reaches the port only while it is open, and
+  // only in the session of the request it answers.
+  let session = 0;
+  const send = (bytes, of) => {
+    if (of !== session || !isOpen || fatal) return;
+    if (source.desiredSize < bytes.length) {
+      record.lost += bytes.length;
+      return;
+    }
+    try {
+      source.enqueue(bytes);
+    } catch {
+      // A stream that the page has cancelled takes nothing more.
+    }
+  };
   const port = Object.assign(new EventTarget(), {
-    readable: null,
     writable: null,
     async open(options) {
+      ++record.opens;
+      if (isOpen) throw new DOMException('The port is already open.', 'InvalidStateError');
       if (play.openFails) throw new DOMException('Failed to open serial port.', 'NetworkError');
+      isOpen = true;
+      fatal = false;
+      ++session;
+      record.closed = false;
       record.options = options;
-      let source;
-      port.readable = new ReadableStream({ start(controller) { source = controller; } });
-      // Bytes the port holds from before, there as soon as it is open.
+      freshStream();
       if (play.stale) source.enqueue(new Uint8Array(play.stale));
       if (play.lostAfter) {
-        // The adapter pulled out: the stream fails and the port has none.
-        setTimeout(() => {
+        later(() => {
+          fatal = true;
           source.error(new DOMException('The device has been lost.', 'NetworkError'));
-          port.readable = null;
+          port.dispatchEvent(new Event('disconnect'));
         }, play.lostAfter);
       }
-      if (play.disconnectAfter) {
-        setTimeout(() => port.dispatchEvent(new Event('disconnect')), play.disconnectAfter);
+      if (play.disconnectAfter) later(() => port.dispatchEvent(new Event('disconnect')), play.disconnectAfter);
+      if (play.lineErrorAfter) {
+        const [ms, name] = play.lineErrorAfter;
+        later(() => {
+          const failed = source;
+          readable = null;
+          failed.error(new DOMException(`A ${name} was detected.`, name));
+        }, ms);
       }
-      if (play.foreignChunkAfter) {
-        // Something that is no bytes: the page's reading fails in the
-        // middle of the program's run.
-        setTimeout(() => source.enqueue('no bytes'), play.foreignChunkAfter);
-      }
+      if (play.foreignChunkAfter) later(() => source.enqueue('no bytes'), play.foreignChunkAfter);
       port.writable = new WritableStream({
         write(chunk) {
+          if (fatal || play.writeRejects) return Promise.reject(new DOMException('Failed to write to the port.', 'NetworkError'));
           if (play.writeHangs) return new Promise(() => {});
           for (const byte of chunk) {
             record.written.push(byte);
-            const pieces = play.replies[byte] || [];
-            pieces.forEach((piece, i) => {
-              setTimeout(() => {
-                if (!record.closed) source.enqueue(new Uint8Array(piece));
-              }, (i + 1) * play.gap);
-            });
+            const of = session;
+            (play.replies[byte] || []).forEach((piece, i) => later(() => send(new Uint8Array(piece), of), (i + 1) * play.gap));
           }
+          return undefined;
         },
       });
+      return undefined;
     },
     async setSignals(signals) {
       record.signals = signals;
     },
     async close() {
-      record.locked = Boolean(port.readable?.locked || port.writable?.locked);
+      record.locked = Boolean(readable?.locked || port.writable?.locked);
       if (record.locked) throw new TypeError('the streams are locked');
-      record.closed = true;
-      port.readable = null;
+      readable = null;
       port.writable = null;
+      if (play.closeHangs) return new Promise(() => {});
+      if (play.closeLate) await new Promise((resolve) => { later(resolve, play.closeLate); });
+      record.closed = true;
+      isOpen = false;
+      return undefined;
     },
   });
+  Object.defineProperty(port, 'readable', { get: () => (!isOpen || fatal ? null : readable || freshStream()) });
+  // The adapter pulled out and plugged in again: the port is closed.
+  record.replug = () => {
+    isOpen = false;
+    fatal = false;
+  };
+  window.fakeReplug = () => record.replug();
   const requestPort = async () => {
     ++record.requests;
     if (play.requestFails) throw new DOMException(play.requestFails.message, play.requestFails.name);
@@ -92,8 +164,10 @@ const demoListing = readFileSync(join(examplesDir, 'DEMO.LST'));
 const identification = bytes('CCTRL-BASIC 1.10\r');
 const head = 'Ich hole den EEPROM-Inhalt der über COM1 angeschlossenen C-Control.\nIch verbinde mit der C-Control.';
 
-async function upload(name, play, act) {
-  const page = await openPage(browser, site.url, { script: fakeSerial, argument: play });
+// One upload on `page`, to its end: what it showed, what the port saw and
+// how long it took. The port is closed at the end unless `closes` is false
+// (a close that never ends), and it is never left locked.
+async function uploadOn(page, name, act, closes = true) {
   await page.evaluate(() => {
     document.body.dataset.state = 'asking';
   });
@@ -106,15 +180,128 @@ async function upload(name, play, act) {
   shown.heading = await page.$eval('#shown-name', (h) => h.textContent);
   shown.glosses = await page.$eval('#glosses', (g) => g.textContent);
   const record = await page.evaluate(() => window.fakeSerial);
-  const stopDisabled = await page.$eval('#stop', (button) => button.disabled);
-  check.truthy(`${name}: the port is closed`, record.closed || play.openFails);
-  check.truthy(`${name}: Stop is off again`, stopDisabled);
-  check.equal(`${name}: page errors`, page.errors.join('\n'), '');
-  await page.close();
+  const played = await page.evaluate(() => window.fakePlay);
+  if (closes && !played.openFails && !played.openAtStart) check.truthy(`${name}: the port is closed`, record.closed);
+  check.truthy(`${name}: the port is not left locked`, !record.locked);
+  check.truthy(`${name}: Stop is off again`, await page.$eval('#stop', (button) => button.disabled));
   return { shown, record, seconds };
 }
 
-await runChecks(check, browser, site, async () => {
+async function upload(name, play, act) {
+  const page = await openPage(browser, site.url, { script: fakeSerial, argument: play });
+  const ended = await uploadOn(page, name, act);
+  check.equal(`${name}: page errors`, page.errors.join('\n'), '');
+  await page.close();
+  return ended;
+}
+
+const programReply = [...bytes(`${program.length}\r`), ...program];
+const goodReplies = { 1: [identification], 3: pieces(programReply, 64) };
+const listedScreen = `${head} Fertig!\nIch lese den CCONTROL-Code.\n${program.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`;
+
+// Web Serial as it fails: each failure ends in a clear message, and the
+// port can be chosen again (after it was plugged in again where the message
+// says so) and then lists the program.
+async function failures() {
+  for (const [what, play, screenEnd, says, replug] of [
+    ['a port open already', { openAtStart: true },
+      'angeschlossenen C-Control.\nmeldor: COM1: The port is still open: its last close did not end. Unplug the adapter, plug it in again and choose the port again.\n',
+      'The browser could not open the serial port.', true],
+    ['writes that reject', { writeRejects: true },
+      'angeschlossenen C-Control.\nmeldor: COM1: Failed to write to the port.\n',
+      'The serial port failed during the upload; the page has closed it.', false],
+    ['pulled out', { lostAfter: 1400, gap: 100, replies: { 1: [identification], 3: pieces(programReply, 8) } },
+      '\nmeldor: COM1: The serial port was disconnected.\n',
+      'The serial port failed during the upload; the page has closed it.', true],
+  ]) {
+    const page = await openPage(browser, site.url, { script: fakeSerial, argument: { gap: 30, replies: goodReplies, ...play } });
+    const failed = await uploadOn(page, what);
+    check.truthy(`${what}: screen (${failed.shown.screen})`, failed.shown.screen.endsWith(screenEnd));
+    check.truthy(`${what}: explained (${failed.shown.glosses})`, failed.shown.glosses.includes(says));
+    check.truthy(`${what}: ended at once (${failed.seconds} s)`, failed.seconds < 5);
+    await page.evaluate((plugged) => {
+      Object.assign(window.fakePlay, { openAtStart: false, writeRejects: false, lostAfter: 0, gap: 30 });
+      if (plugged) window.fakeReplug();
+    }, replug);
+    const again = await uploadOn(page, `${what}, chosen again`);
+    check.bytes(`${what}, chosen again: the listing (${again.shown.screen})`, again.shown.download, demoListing);
+    check.equal(`${what}: page errors`, page.errors.join('\n'), '');
+    await page.close();
+  }
+
+  // A step of the close that never settles: the upload ends with its
+  // listing all the same, within the time limits, and the next choice of the
+  // port lists again, says that it is still open, or waits for a close that
+  // ends late.
+  for (const [what, play, next] of [
+    ['a cancel that never settles', { cancelHangs: true }, 'listed'],
+    ['a close that never settles', { closeHangs: true }, 'still open'],
+    ['a close that ends late', { closeLate: 1500 }, 'listed late'],
+  ]) {
+    const page = await openPage(browser, site.url, { script: fakeSerial, argument: { gap: 30, replies: goodReplies, ...play } });
+    const closes = next === 'listed';
+    const first = await uploadOn(page, what, null, closes);
+    check.bytes(`${what}: the listing`, first.shown.download, demoListing);
+    check.truthy(`${what}: within the time limits (${first.seconds} s)`, first.seconds < 6);
+    const second = await uploadOn(page, `${what}, chosen again`, null, closes);
+    if (next !== 'still open') {
+      check.bytes(`${what}, chosen again: the listing`, second.shown.download, demoListing);
+    } else {
+      check.truthy(`${what}, chosen again: says so (${second.shown.screen})`,
+        second.shown.screen.endsWith('meldor: COM1: The port is still open: its last close did not end. Unplug the adapter, plug it in again and choose the port again.\n'));
+      await page.evaluate(() => {
+        window.fakePlay.closeHangs = false;
+        window.fakeReplug();
+      });
+      const third = await uploadOn(page, `${what}, plugged in again`);
+      check.bytes(`${what}, plugged in again: the listing`, third.shown.download, demoListing);
+    }
+    check.equal(`${what}: page errors`, page.errors.join('\n'), '');
+    await page.close();
+  }
+
+  // Line errors that the stream survives: the upload reads on in a fresh
+  // stream, and the listing is the same.
+  for (const name of ['BreakError', 'FramingError', 'ParityError']) {
+    const { shown } = await upload(name, { gap: 30, lineErrorAfter: [500, name], replies: goodReplies });
+    check.equal(`${name}: screen`, shown.screen.slice(-listedScreen.length), listedScreen);
+    check.bytes(`${name}: the listing`, shown.download, demoListing);
+  }
+
+  // In a tab in the background, whose timers run at most once a second, the
+  // upload gives the same listing as in front, with nothing lost: a program
+  // of 1040 bytes, at the line's speed (96 bytes every 0.1 s).
+  {
+    const long = Array(8).fill(program).flat();
+    const reply = { 1: [identification], 3: pieces([...bytes(`${long.length}\r`), ...long], 96) };
+    const front = await upload('in front', { gap: 100, replies: reply });
+    const back = await upload('in the background', { gap: 100, throttle: true, replies: reply });
+    check.truthy(`in front: listed (${front.shown.screen})`, front.shown.screen.endsWith(`${long.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`));
+    check.equal('in the background: screen', back.shown.screen, front.shown.screen);
+    check.bytes('in the background: the same listing', back.shown.download, front.shown.download);
+    check.equal('in the background: no byte lost', back.record.lost, 0);
+    check.truthy(`in the background: the timers were slow (${back.seconds} s against ${front.seconds} s)`, back.seconds > front.seconds + 1);
+  }
+
+  // A write that never ends is the program's to time out: its 2 seconds,
+  // its message, and Esc heard meanwhile.
+  {
+    const { shown, record, seconds } = await upload('write never completes', { writeHangs: true, gap: 30, replies: {} });
+    check.truthy(`write never completes: screen (${shown.screen})`, shown.screen.endsWith('angeschlossenen C-Control.\nmeldor: COM1: write timed out\n'));
+    check.truthy(`write never completes: explained (${shown.glosses})`, shown.glosses.includes('did not take the request within 2 seconds'));
+    check.truthy(`write never completes: within the time limits (${seconds} s)`, seconds > 1.9 && seconds < 6);
+    check.truthy('write never completes: unlocked', !record.locked);
+    const stopped = await upload('Esc while a write hangs', { writeHangs: true, gap: 30, replies: {} }, async (page) => {
+      await page.waitForFunction(() => document.querySelector('#screen').textContent.includes('angeschlossenen'));
+      await new Promise((r) => setTimeout(r, 300));
+      await page.keyboard.press('Escape');
+    });
+    check.truthy(`Esc while a write hangs: screen (${stopped.shown.screen})`, stopped.shown.screen.endsWith('angeschlossenen C-Control.\n**BREAK**\n'));
+    check.truthy(`Esc while a write hangs: at once (${stopped.seconds} s)`, stopped.seconds < 1.5);
+  }
+}
+
+async function cases() {
   // Success: both replies in pieces, the program with CR, LF, 26 and zero
   // bytes, listed as the command line lists DEMO.BIN.
   {
@@ -201,15 +388,6 @@ await runChecks(check, browser, site, async () => {
     check.truthy(`${what}: ends at once (${seconds} s)`, seconds < 2);
   }
 
-  // The port gone while a reply is awaited: the browser's reason on the
-  // screen, and the port closed all the same.
-  {
-    const { shown, record } = await upload('port lost', { lostAfter: 300, gap: 30, replies: {} });
-    check.truthy('port lost: screen', shown.screen.endsWith(
-      `${head}\nmeldor: COM1: The device has been lost.\n`));
-    check.truthy('port lost: closed', record.closed);
-  }
-
   // A port that cannot be opened: the browser's reason on the screen.
   {
     const { shown } = await upload('open fails', { openFails: true, gap: 30, replies: {} });
@@ -280,16 +458,6 @@ await runChecks(check, browser, site, async () => {
     check.truthy(`another result meanwhile: the upload's result (${live})`, /^Upload \d\d:\d\d:\d\d: failed$/.test(live));
   }
 
-  // A write that never completes fails after the request's 2 seconds, and
-  // the port is let go all the same.
-  {
-    const { shown, record, seconds } = await upload('write never completes', { writeHangs: true, gap: 30, replies: {} });
-    check.truthy(`write never completes: screen (${shown.screen})`, shown.screen.endsWith('angeschlossenen C-Control.\nmeldor: COM1: write timed out\n'));
-    check.truthy(`write never completes: explained (${shown.glosses})`, shown.glosses.includes('did not take the request within 2 seconds'));
-    check.truthy(`write never completes: within the time limits (${seconds} s)`, seconds > 1.9 && seconds < 6);
-    check.truthy('write never completes: unlocked', !record.locked);
-  }
-
   // The adapter pulled out while the program comes: the upload ends with
   // the port's message.
   {
@@ -348,4 +516,10 @@ await runChecks(check, browser, site, async () => {
     check.truthy(`no Web Serial: button says so (${button.text})`, /no Web Serial/.test(button.text));
     await page.close();
   }
+}
+
+await runChecks(check, browser, site, async () => {
+  if (mode === 'cases') await cases();
+  else if (mode === 'failures') await failures();
+  else throw new Error(`unknown mode ${mode}`);
 });

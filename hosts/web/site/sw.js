@@ -7,8 +7,12 @@ const files = [
   './', 'index.html', 'style.css', 'start.js', 'meldor.js', 'messages.js', 'meldor-core.js',
   'meldor-core.wasm', 'manifest.webmanifest', 'icon.svg',
 ];
+// The new files are fetched past the browser's HTTP cache, which may still
+// hold the old ones for as long as the server allows.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(cacheName)
+    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
 });
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()

@@ -1,0 +1,201 @@
+#include "analysis/notation.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "decoder/instruction_table.hpp"
+
+namespace meldor {
+
+namespace {
+
+template <typename Entries, typename Key, typename KeyOf>
+auto find_entry(Entries& entries, const Key& key, KeyOf key_of) {
+  return std::lower_bound(
+      entries.begin(), entries.end(), key,
+      [&key_of](const auto& entry, const Key& wanted) { return key_of(entry) < wanted; });
+}
+
+template <typename Entries, typename Key, typename KeyOf>
+void set_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of) {
+  const auto found = find_entry(entries, key, key_of);
+  if (found != entries.end() && key_of(*found) == key) {
+    found->name = std::move(name);
+    found->given = true;
+  } else {
+    entries.insert(found, {key, std::move(name), true});
+  }
+}
+
+void append_hex_address(std::string& out, std::uint16_t address) {
+  std::array<char, 4> digits{};
+  put_address(digits.data(), address);
+  out.append(digits.data(), digits.size());
+}
+
+void append_decimal(std::string& out, std::int64_t value) {
+  std::array<char, 24> digits{};
+  out.append(digits.data(), put_decimal(digits.data(), value));
+}
+
+// The row's template of a sub-coded instruction: its sub-code row's, or for
+// a sub-code without a meaning the token's own.
+std::string_view row_template(ImageView image, const Instruction& instruction) {
+  const TokenRow& row = instruction_rows::token_rows[instruction.token];
+  if (!row.assigned) {
+    return "UNKNOWN TOKEN %n";
+  }
+  if (row.sub_codes.empty()) {
+    return row.text;
+  }
+  const Position at = instruction.start + 1;
+  const std::uint8_t sub_code = at < image.size() ? image[at] : 0;
+  if (sub_code < row.sub_codes.size() && row.sub_codes[sub_code].assigned) {
+    return row.sub_codes[sub_code].text;
+  }
+  return row.text;
+}
+
+}  // namespace
+
+std::string_view notation_template(ImageView image, const Instruction& instruction) {
+  const auto* const spelling =
+      std::find_if(spellings.begin(), spellings.end(),
+                   [&instruction](const Spelling& s) { return s.token == instruction.token; });
+  return spelling != spellings.end() ? spelling->text : row_template(image, instruction);
+}
+
+Names::Names(const Analysis& analysis) {
+  lines_.reserve(analysis.names.size());
+  std::transform(analysis.names.begin(), analysis.names.end(), std::back_inserter(lines_),
+                 [](const Name& name) {
+                   return LineName{name.address, name.text, false};
+                 });
+}
+
+void Names::name_line(Position address, std::string name) {
+  set_entry(lines_, address, std::move(name), [](const LineName& entry) { return entry.address; });
+}
+
+void Names::name_cell(const Cell& cell, std::string name) {
+  set_entry(cells_, cell, std::move(name), [](const CellName& entry) { return entry.cell; });
+}
+
+std::string_view Names::of_line(Position address) const {
+  const auto found =
+      find_entry(lines_, address, [](const LineName& entry) { return entry.address; });
+  return found != lines_.end() && found->address == address ? std::string_view(found->name)
+                                                            : std::string_view();
+}
+
+std::string_view Names::of_cell(const Cell& cell) const {
+  const auto found = find_entry(cells_, cell, [](const CellName& entry) { return entry.cell; });
+  return found != cells_.end() && found->cell == cell ? std::string_view(found->name)
+                                                      : std::string_view();
+}
+
+void append_inline_text_notation(std::string& out, std::span<const std::uint8_t> bytes) {
+  bool quoted = false;
+  for (const std::uint8_t byte : bytes) {
+    if (byte >= 32 && byte != '"') {
+      if (!quoted) {
+        out += '"';
+        quoted = true;
+      }
+      out += static_cast<char>(byte);
+      continue;
+    }
+    if (quoted) {
+      out += "\",";
+      quoted = false;
+    }
+    append_decimal(out, byte);
+    out += ',';
+  }
+  out += quoted ? "\",0" : "0";
+}
+
+void append_notation(std::string& out, ImageView image, const Instruction& instruction,
+                     const Names& names, std::vector<OperandSpan>* spans) {
+  const std::string_view text = notation_template(image, instruction);
+  const Meaning& meaning = instruction.meaning();
+  std::size_t value = 0;
+  bool drop_closing_bracket = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '%' || at + 1 >= text.size()) {
+      if (drop_closing_bracket && text[at] == ']') {
+        drop_closing_bracket = false;
+        continue;
+      }
+      out += text[at];
+      continue;
+    }
+    const char marker = text[++at];
+    if (marker == 't') {
+      append_inline_text_notation(out, instruction.text);
+      continue;
+    }
+    const std::uint16_t operand = instruction.values[std::min<std::size_t>(value++, 1)];
+    switch (marker) {
+      case 'i':
+      case 'v': {
+        const Cell cell{meaning.operand_cell.space, static_cast<std::uint8_t>(operand)};
+        const std::string_view name = names.of_cell(cell);
+        const std::size_t opening = marker == 'i' ? space_name(cell.space).size() + 1 : 0;
+        const std::size_t start = out.size() - opening;
+        if (!name.empty()) {
+          // The name stands for the whole cell, brackets and all.
+          out.resize(start);
+          drop_closing_bracket = marker == 'i';
+          out += name;
+        } else if (marker == 'i') {
+          append_decimal(out, operand + 1);
+        } else {
+          std::array<char, 16> variable{};
+          out.append(variable.data(),
+                     put_system_variable_name(variable.data(), static_cast<std::uint8_t>(operand)));
+        }
+        if (spans != nullptr) {
+          // The cell as a whole, with its closing bracket.
+          const std::size_t closing = marker == 'i' && name.empty() ? 1 : 0;
+          spans->push_back({start, out.size() - start + closing, true, 0, cell});
+        }
+        break;
+      }
+      case 'n': append_decimal(out, operand); break;
+      case 'o': out += operand != 0 ? "ON" : "OFF"; break;
+      case 's':
+        if (operand == 0 || operand == 255) {
+          out += operand != 0 ? "ON" : "OFF";
+        } else {
+          append_decimal(out, operand);
+        }
+        break;
+      case 'w': append_decimal(out, static_cast<std::int16_t>(operand)); break;
+      case 'A':
+        if (operand == 0) {
+          out += "OFF";
+          break;
+        }
+        [[fallthrough]];
+      case 'a': {
+        const std::string_view name =
+            meaning.target != TargetKind::machine ? names.of_line(operand) : std::string_view();
+        const std::size_t start = out.size();
+        if (name.empty()) {
+          append_hex_address(out, operand);
+        } else {
+          out += name;
+        }
+        if (spans != nullptr && meaning.target != TargetKind::machine) {
+          spans->push_back({start, out.size() - start, false, operand, {}});
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace meldor
