@@ -218,7 +218,8 @@ constexpr Form compile_form(std::string_view text, const Layout& layout, std::si
                             const Meaning& meaning) {
   Form form;
   form.meaning = meaning;
-  const std::string_view end = meaning.ends_routine ? listing_line_end_and_separator : listing_line_end;
+  const std::string_view end =
+      meaning.ends_routine ? listing_line_end_and_separator : listing_line_end;
   form.line_end_size = static_cast<std::uint8_t>(end.size());
 
   // The fields' places, and the fixed length.

@@ -129,10 +129,10 @@ inline char* put_word_constant(char* at, std::uint16_t stored) {
       negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
   // Five digits, up to 32768; then those in front of the first that counts
   // are dropped.
-  const unsigned hundreds = magnitude / 100;
+  const std::size_t hundreds = magnitude / 100;
   const std::uint64_t digits = at_place('0' + hundreds / 100, 0, 1) |
                                pair_at(&decimal_pairs[2 * (hundreds % 100)], 1) |
-                               pair_at(&decimal_pairs[2 * (magnitude % 100)], 3);
+                               pair_at(&decimal_pairs[2 * std::size_t{magnitude % 100}], 3);
   const unsigned count =
       1U + static_cast<unsigned>(magnitude >= 10) + static_cast<unsigned>(magnitude >= 100) +
       static_cast<unsigned>(magnitude >= 1000) + static_cast<unsigned>(magnitude >= 10000);
