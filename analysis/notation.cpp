@@ -146,7 +146,7 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
         const std::size_t start = out.size() - opening;
         if (!name.empty()) {
           // The name stands for the whole cell, brackets and all.
-          out.resize(start);
+          out.erase(start);
           drop_closing_bracket = marker == 'i';
           out += name;
         } else if (marker == 'i') {
