@@ -12,8 +12,9 @@ using instruction_rows::token_rows;
 
 // The form of a token value without a meaning. Its %n shows the token value:
 // its field is the token byte itself.
+constexpr std::string_view unknown_token_text = "UNKNOWN TOKEN %n";
 constexpr Form unknown_token =
-    compile_form("UNKNOWN TOKEN %n", {Field::byte, Field::none}, 0, unassigned_meaning);
+    compile_form(unknown_token_text, {Field::byte, Field::none}, 0, unassigned_meaning);
 
 // Where the fields of a token row begin, and those of a sub-code row.
 constexpr std::size_t token_fields = 1;
@@ -244,15 +245,17 @@ static_assert(token_whose_meaning_does_not_fit == none_wrong,
 constexpr InstructionTable build_instruction_table() {
   InstructionTable table;
   std::size_t forms = 0;
-  const auto add = [&table, &forms](const Form& form) {
+  const auto add = [&table, &forms](const Form& form, std::string_view text) {
     table.forms.at(forms) = form;
+    table.templates.at(forms).append(text);
     return static_cast<std::uint8_t>(forms++);
   };
-  const std::uint8_t unknown = add(unknown_token);
+  const std::uint8_t unknown = add(unknown_token, unknown_token_text);
   std::size_t places = 0;
   for (const TokenRow& row : token_rows) {
     const std::uint8_t own =
-        row.assigned ? add(compile_form(row.text, row.layout, token_fields, row.meaning)) : unknown;
+        row.assigned ? add(compile_form(row.text, row.layout, token_fields, row.meaning), row.text)
+                     : unknown;
     const std::uint8_t length = table.forms.at(own).fixed_length;
     table.tokens.at(row.token) = {static_cast<std::uint16_t>(places),
                                   static_cast<std::uint8_t>(row.sub_codes.size()), length};
@@ -264,7 +267,7 @@ constexpr InstructionTable build_instruction_table() {
       if (sub_row.assigned && form.text_at == 0 && form.fixed_length != length) {
         stop_compilation("a sub-code row without an inline text has a length of its own");
       }
-      table.form_of.at(places++) = sub_row.assigned ? add(form) : own;
+      table.form_of.at(places++) = sub_row.assigned ? add(form, sub_row.text) : own;
     }
     table.form_of.at(places++) = own;
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <string_view>
 
 #include "decoder/form.hpp"
 #include "decoder/instruction_table.hpp"
@@ -47,8 +48,15 @@ struct TokenChoice {
   std::uint8_t length = 1;
 };
 
+// The longest template of a row.
+inline constexpr std::size_t longest_template = 40;
+
 struct InstructionTable {
   std::array<Form, form_count()> forms{};
+  // The template of each form's row, as the row writes it (for readers that
+  // spell an instruction their own way); kept apart from the forms, which
+  // the listing reads.
+  std::array<FixedText<longest_template>, form_count()> templates{};
   std::array<TokenChoice, 256> tokens{};
   // The forms by place, as numbers in `forms`: one place for each token,
   // and for a token with a sub-code table one for each of its rows and one
@@ -59,6 +67,10 @@ struct InstructionTable {
   // and whose second byte is `second`.
   [[nodiscard]] const Form& form_for(TokenChoice choice, std::uint8_t second) const {
     return forms[form_of[choice.first + std::min(second, choice.last)]];
+  }
+  // The template of the row that `form` was made of.
+  [[nodiscard]] std::string_view template_of(const Form& form) const {
+    return templates[static_cast<std::size_t>(&form - forms.data())].view();
   }
   // The form of `token` itself: for a token with a sub-code table, that of
   // a sub-code without a meaning.

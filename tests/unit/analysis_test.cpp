@@ -192,7 +192,7 @@ TEST(Notation, TellsApartEncodingsThatTheListingShowsAlike) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
-    append_notation(text, image, decode_instruction(image, 0), names);
+    append_notation(text, decode_instruction(image, 0), names);
     EXPECT_EQ(text, c.text) << c.bytes;
   }
 }
@@ -231,7 +231,7 @@ TEST(Notation, NamesStandForAddressesAndCells) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
-    append_notation(text, image, decode_instruction(image, 0), names);
+    append_notation(text, decode_instruction(image, 0), names);
     EXPECT_EQ(text, c.text) << c.bytes;
   }
 }
@@ -254,7 +254,7 @@ TEST(Notation, SaysWhereItsOperandsStand) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
     std::vector<OperandSpan> spans;
-    append_notation(text, image, decode_instruction(image, 0), names, &spans);
+    append_notation(text, decode_instruction(image, 0), names, &spans);
     std::string found;
     for (const OperandSpan& span : spans) {
       found += found.empty() ? "" : ", ";
