@@ -61,12 +61,16 @@ std::string template_of(const Form& form) {
 TEST(InstructionTable, EachFormGivesBackTheTemplateOfItsRow) {
   for (const TokenRow& row : instruction_rows::token_rows) {
     const Form& form = decoding::instruction_table.token_form(row.token);
-    EXPECT_EQ(template_of(form), row.assigned ? row.text : "UNKNOWN TOKEN %n")
-        << unsigned{row.token};
+    const std::string_view text = row.assigned ? row.text : "UNKNOWN TOKEN %n";
+    EXPECT_EQ(template_of(form), text) << unsigned{row.token};
+    EXPECT_EQ(decoding::instruction_table.template_of(form), text) << unsigned{row.token};
     for (const SubCodeRow& sub_row : row.sub_codes) {
       if (sub_row.assigned) {
         const std::vector<std::uint8_t> image = {row.token, sub_row.sub_code, 0, 0};
-        EXPECT_EQ(template_of(*decode_instruction(image, 0).form), sub_row.text)
+        const Form& sub_form = *decode_instruction(image, 0).form;
+        EXPECT_EQ(template_of(sub_form), sub_row.text)
+            << unsigned{row.token} << " " << unsigned{sub_row.sub_code};
+        EXPECT_EQ(decoding::instruction_table.template_of(sub_form), sub_row.text)
             << unsigned{row.token} << " " << unsigned{sub_row.sub_code};
       }
     }
