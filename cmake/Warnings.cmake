@@ -9,3 +9,12 @@ target_compile_options(meldor_warnings INTERFACE
 if(MELDOR_WARNINGS_AS_ERRORS)
   target_compile_options(meldor_warnings INTERFACE -Werror)
 endif()
+# g++ 12 takes some std::string copies, once inlined, for overlapping ones
+# (-Wrestrict, GCC bug 105329): mingw-w64's g++ 12 and the Release builds
+# (bench) meet them in code that is right (a resize, a literal joined to a
+# string). There they stay warnings. (Not in the dev build, whose compile
+# commands clang-tidy reads: clang knows no such warning.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
+   (WIN32 OR CMAKE_BUILD_TYPE STREQUAL "Release"))
+  target_compile_options(meldor_warnings INTERFACE -Wno-error=restrict)
+endif()

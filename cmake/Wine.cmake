@@ -5,6 +5,18 @@
 # where tests put links to pseudo-terminals they create.
 find_program(MELDOR_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine REQUIRED)
 find_program(MELDOR_WINESERVER NAMES wineserver PATHS /usr/lib/wine /usr/lib64/wine REQUIRED)
+# A 32-bit program runs under wine's 32-bit loader (Debian's wine32:i386),
+# in the same prefix: started by the 64-bit one, it would have that one's
+# process beside it on its console.
+set(MELDOR_WINE_LOADER ${MELDOR_WINE64})
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  find_program(MELDOR_WINE32 NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  if(MELDOR_WINE32)
+    set(MELDOR_WINE_LOADER ${MELDOR_WINE32})
+  else()
+    message(STATUS "No 32-bit wine (wine32:i386): the tests of this build cannot run here")
+  endif()
+endif()
 set(MELDOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(MELDOR_WINE_PORTS ${CMAKE_BINARY_DIR}/wine-ports)
 

@@ -10,6 +10,7 @@
 #include "driver/file_names.hpp"
 #include "driver/info.hpp"
 #include "driver/listing.hpp"
+#include "driver/missing_file.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
 #include "sources/dat_reader.hpp"
@@ -69,6 +70,7 @@ SourceResult read_file(std::string_view lead, const std::string& full_name,
   const auto input = host.files.open_file(full_name);
   if (!input) {
     host.screen.print_with_host_text("Die Datei ", full_name, " existiert nicht.\n");
+    print_what_the_name_is(full_name, parts, host);
     return std::nullopt;
   }
   const OpenedFile file{full_name, *input, host.manual_page};
@@ -157,6 +159,17 @@ int list_image(const ProgramImage& image, Host& host, InstructionObserver* obser
   return 0;
 }
 
+// The plain listing and the closing message, whatever listing the host
+// asks for: the web page's runs, whose page gets the analysed listings from
+// entries of its own.
+int list_plainly(const ProgramImage& image, Host& host, InstructionObserver* observer) {
+  host.screen.print("\n");
+  list_program(image.prefixed(), host.listing, host.screen, observer);
+  host.screen.print("Programmende.\n");
+  host.screen.move_cursor_to_column(79);
+  return 0;
+}
+
 // The status of a run that ended with one of its messages instead of a
 // listing.
 int message_end_status_of(const Host& host) {
@@ -200,7 +213,13 @@ int run_meldor_on_file(std::string_view full_name, Host& host, InstructionObserv
   // name itself stays as picked.
   const SourceResult image = read_file(banner_and_empty_line(), std::string(full_name),
                                        split_file_name(full_name, host.name_style), host);
-  return image ? list_image(*image, host, observer) : message_end_status_of(host);
+  return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
+}
+
+int run_meldor_upload(int port, Host& host, InstructionObserver* observer) {
+  host.screen.print(banner_and_empty_line());
+  const SourceResult image = upload_from_controller(port, host);
+  return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
 }
 
 }  // namespace meldor

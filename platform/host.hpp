@@ -101,6 +101,14 @@ class InputFile {
   [[nodiscard]] virtual std::uint64_t length() const = 0;
 };
 
+// What a name stands for that is no file.
+enum class NonFile {
+  nothing,  // nothing is there (or something of no other kind here)
+  folder,
+  device,
+  fifo,
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -108,6 +116,9 @@ class FileSystem {
   // directory search would find it; nothing when there is none. What is
   // opened is what is checked: anything but a regular file counts as absent.
   virtual std::unique_ptr<InputFile> open_file(const std::string& full_name) = 0;
+  // What `name` stands for when it is no file (a folder, a device, a FIFO),
+  // found as open_file would find a file; asked after open_file found none.
+  virtual NonFile non_file(const std::string& /*name*/) { return NonFile::nothing; }
   // The current directory of `drive` below its root, without leading or
   // trailing separator; only hosts with drive letters are asked.
   virtual std::string current_directory_of_drive(char drive) = 0;
@@ -143,6 +154,9 @@ class SerialPorts {
   // The serial ports this machine has, by the names a user gives them (a
   // device path, a COM name); empty when it has none or cannot tell.
   [[nodiscard]] virtual std::vector<std::string> existing_ports() const { return {}; }
+  // The device that the environment names for COM`number` (MELDOR_COMn);
+  // empty when the port stands for the build's own device.
+  [[nodiscard]] virtual std::string device_from_environment(int /*number*/) const { return {}; }
 };
 
 class Keyboard {

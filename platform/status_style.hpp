@@ -2,6 +2,8 @@
 // of a listing: asked for in the environment, the same on every host.
 #pragma once
 
+#include <string>
+
 #include "platform/port_names.hpp"
 
 namespace meldor {
@@ -15,9 +17,16 @@ enum class StatusStyle {
 // file, no answer, a broken transfer, a break) in the strict style.
 inline constexpr int message_end_status = 2;
 
-// MELDOR_STATUS=strict asks for the strict style; any other value, or none,
-// leaves the plain one.
+// MELDOR_STATUS=strict asks for the strict style, in any case and with any
+// blanks around it (`set MELDOR_STATUS=strict && meldor ...` in cmd leaves
+// one behind); any other value, or none, leaves the plain one.
 StatusStyle status_style(const EnvironmentLookup& environment);
 StatusStyle status_style();
+
+// For a value of MELDOR_STATUS that asks for nothing (a typing error), the
+// line, without "meldor: " in front, that names the value it knows; empty
+// when it is unset, empty or strict.
+std::string status_style_notice(const EnvironmentLookup& environment);
+std::string status_style_notice();
 
 }  // namespace meldor

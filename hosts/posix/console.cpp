@@ -14,6 +14,7 @@
 
 #include "hosts/posix/restore.hpp"
 #include "platform/cp437.hpp"
+#include "platform/terminal_text.hpp"
 
 namespace meldor {
 
@@ -45,14 +46,6 @@ bool write_all(int fd, std::string_view bytes) {
 void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 }  // namespace
-
-std::string with_control_characters_shown(std::string_view text) {
-  std::string shown(text);
-  std::replace_if(
-      shown.begin(), shown.end(),
-      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
-  return shown;
-}
 
 bool locale_is_utf8() {
   // The name the C library takes the character set from, and what it tells.
@@ -169,7 +162,7 @@ void PosixScreen::add_program_text(std::string& out, std::string_view text) cons
 
 void PosixScreen::add_host_text(std::string& out, std::string_view text) const {
   if (terminal_) {
-    out += with_control_characters_shown(text);
+    out += shown_on_terminal(text);
   } else {
     out += text;
   }
@@ -192,7 +185,7 @@ void PosixScreen::print_host_text(std::string_view text) {
     return;
   }
   if (terminal_) {
-    write_raw(with_control_characters_shown(text));
+    write_raw(shown_on_terminal(text));
   } else {
     write_raw(text);
   }

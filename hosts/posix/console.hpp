@@ -43,8 +43,8 @@ class PosixScreen final : public Screen {
   ~PosixScreen() override;
   void print(std::string_view text) override;
   // Prints a text of the host (an error text, a file name) as it is; on a
-  // terminal its control characters are shown as "?", so that a name cannot
-  // send escape sequences.
+  // terminal its control characters and what is not UTF-8 are shown as "?"
+  // (shown_on_terminal), so that a name cannot send escape sequences.
   void print_host_text(std::string_view text) override;
   // In one write.
   void print_with_host_text(std::string_view before, std::string_view host_text,
@@ -69,9 +69,6 @@ class PosixScreen final : public Screen {
   bool cursor_hidden_ = false;
   bool at_line_start_ = true;
 };
-
-// `text` with each control character (0 to 31, 127) turned into "?".
-std::string with_control_characters_shown(std::string_view text);
 
 // Whether the terminal that TERM names can take escape sequences: not when
 // TERM is unset, empty or "dumb".

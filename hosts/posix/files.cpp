@@ -13,14 +13,25 @@ namespace meldor {
 
 namespace {
 
-enum class Kind { directory, regular_file };
+// What an entry must be to match: a folder, a regular file, or anything
+// that is there but is no regular file.
+enum class Kind { directory, regular_file, no_regular_file };
+
+bool is_of_kind(mode_t mode, Kind kind) {
+  switch (kind) {
+    case Kind::directory: return S_ISDIR(mode);
+    case Kind::regular_file: return S_ISREG(mode);
+    case Kind::no_regular_file: return !S_ISREG(mode);
+  }
+  return false;
+}
 
 bool is_kind(const std::string& path, Kind kind) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return false;
   }
-  return kind == Kind::directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  return is_of_kind(info.st_mode, kind);
 }
 
 // The folder `directory` (ending in "/", or empty for the current one) as
@@ -46,7 +57,7 @@ bool is_kind_in(const std::string& directory, const std::string& entry, Kind kin
     throw HostFailure((errno == EACCES ? folder_name(directory) : path) + ": " +
                       std::strerror(errno));
   }
-  return kind == Kind::directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  return is_of_kind(info.st_mode, kind);
 }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -96,8 +107,9 @@ std::optional<std::string> find_component(const std::string& directory,
   return *found;
 }
 
-std::optional<std::string> find_path(const std::string& name) {
-  if (is_kind(name, Kind::regular_file)) {
+// The path of `name` as the search finds it, its last component of `kind`.
+std::optional<std::string> find_path(const std::string& name, Kind kind) {
+  if (is_kind(name, kind)) {
     return name;
   }
   std::vector<std::string> components;
@@ -115,8 +127,7 @@ std::optional<std::string> find_path(const std::string& name) {
   std::string found = name.front() == '/' ? "/" : "";
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    const auto entry =
-        find_component(found, components[i], last ? Kind::regular_file : Kind::directory);
+    const auto entry = find_component(found, components[i], last ? kind : Kind::directory);
     if (!entry) {
       return std::nullopt;
     }
@@ -158,12 +169,12 @@ class PosixInputFile final : public InputFile {
 }  // namespace
 
 std::optional<std::string> find_regular_file(const std::string& name) {
-  if (auto found = find_path(name)) {
+  if (auto found = find_path(name, Kind::regular_file)) {
     return found;
   }
   // PROG. names the file PROG when no file PROG. exists, as on DOS.
   if (!name.empty() && name.back() == '.') {
-    return find_path(name.substr(0, name.size() - 1));
+    return find_path(name.substr(0, name.size() - 1), Kind::regular_file);
   }
   return std::nullopt;
 }
@@ -195,6 +206,26 @@ std::unique_ptr<InputFile> PosixFileSystem::open_file(const std::string& full_na
     return nullptr;
   }
   return std::make_unique<PosixInputFile>(fd, *path, static_cast<std::uint64_t>(info.st_size));
+}
+
+NonFile PosixFileSystem::non_file(const std::string& name) {
+  std::optional<std::string> path;
+  try {
+    path = find_path(name, Kind::no_regular_file);
+  } catch (const HostFailure&) {
+    return NonFile::nothing;  // a folder on the way that cannot be entered
+  }
+  struct stat info {};
+  if (!path || ::stat(path->c_str(), &info) != 0) {
+    return NonFile::nothing;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return NonFile::folder;
+  }
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    return NonFile::device;
+  }
+  return S_ISFIFO(info.st_mode) ? NonFile::fifo : NonFile::nothing;
 }
 
 std::string PosixFileSystem::current_directory_of_drive(char /*drive*/) {

@@ -22,6 +22,8 @@ std::optional<std::string> find_regular_file(const std::string& name);
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_file(const std::string& full_name) override;
+  // Found by the same search, case and all.
+  NonFile non_file(const std::string& name) override;
   std::string current_directory_of_drive(char drive) override;
 
   // For tests: called with the found path between the search and the open.

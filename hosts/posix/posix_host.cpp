@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hosts/posix/restore.hpp"
+#include "platform/port_messages.hpp"
 
 namespace meldor {
 
@@ -20,19 +21,15 @@ PosixHost::PosixHost()
   // run ends through end_quietly_without_reader. The restoring handlers
   // come with the first change to the terminal or a port (restore.hpp).
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  // A value of MELDOR_STATUS that asks for nothing is said at once; the run
+  // goes on as without it.
+  if (const std::string notice = status_style_notice(); !notice.empty()) {
+    meldor::report_failure(screen_, true, notice);
+  }
 }
 
 void PosixHost::report_failure(std::string_view text, std::string_view advice) {
-  screen_.print(screen_.at_line_start() ? "" : "\n");
-  // Device names and the system's texts are the host's: never converted,
-  // and on a terminal their control characters are shown as "?".
-  for (const std::string_view line : {text, advice}) {
-    if (!line.empty()) {
-      screen_.print("meldor: ");
-      screen_.print_host_text(line);
-      screen_.print("\n");
-    }
-  }
+  meldor::report_failure(screen_, screen_.at_line_start(), text, advice);
 }
 
 void PosixHost::end_quietly_without_reader() {

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "hosts/posix/console.hpp"
-#include "hosts/posix/devices.hpp"
 #include "hosts/posix/files.hpp"
+#include "hosts/posix/keyboard.hpp"
+#include "hosts/posix/serial_ports.hpp"
 #include "platform/host.hpp"
 
 namespace meldor {

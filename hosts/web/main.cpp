@@ -1,9 +1,10 @@
 // The program's entries for the page: list the picked file, or upload from
 // the chosen serial port. Each call is one run; the page calls them one at a
 // time and awaits each. After a run, the page asks for what the analysis of
-// the listed program found: the targets of the plain listing's lines, which
-// it shows as links, the annotated listing and the JSON document. The link
-// exports them (hosts/web/CMakeLists.txt).
+// the listed program found: the annotated listing, the JSON document and the
+// kind of each place the analysis named; and it has any program analysed
+// again with the info file it keeps for it. The link exports them
+// (hosts/web/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -18,48 +19,37 @@
 
 namespace {
 
-// What the page gets of the last listed program, besides the plain listing.
-class ListedProgram final : public meldor::InstructionObserver {
+// What the page gets of a program's analysis, besides the plain listing.
+class AnalysedImage final : public meldor::InstructionObserver {
  public:
   void clear() {
     image_.clear();
-    starts_.clear();
-    line_targets_.clear();
+    kinds_.clear();
     annotated_.clear();
     json_.clear();
   }
 
+  // The image of the run's listing.
   void begin(meldor::ImageView image) override { image_.assign(image.begin(), image.end()); }
-  void observe(const meldor::Instruction& instruction) override {
-    starts_.push_back(instruction.start);
-  }
+  void observe(const meldor::Instruction& /*instruction*/) override {}
 
-  // Analyses the program that was listed, if one was.
+  // Analyses the program that the run listed, if it listed one.
   void analyse() {
-    if (image_.empty()) {
-      return;
+    if (!image_.empty()) {
+      analyse_held({}, {});
     }
-    const meldor::Analysis analysis = meldor::analyse_program(image_);
-    write_listings({analysis, meldor::Annotations{meldor::Names(analysis), {}}});
   }
 
-  // Analyses it again with the info file `text`, shown by `name` in its
-  // problems; false, with the listings as they were, when one is fatal.
-  bool annotate(const std::string& name, std::string_view text) {
-    problems_.text.clear();
-    if (image_.empty()) {
-      return false;
-    }
-    const auto program = meldor::analyse_with_info_text(image_, name, text, problems_);
-    if (!program) {
-      return false;
-    }
-    write_listings(*program);
-    return true;
+  // Analyses the prefixed `image` (which becomes the one held) with the
+  // info file `text`, shown by `name` in its problems; false, with the
+  // listings as they were, when a problem is fatal.
+  bool annotate(meldor::ImageView image, const std::string& name, std::string_view text) {
+    image_.assign(image.begin(), image.end());
+    return analyse_held(name, text);
   }
 
   [[nodiscard]] const std::string& problems() const { return problems_.text; }
-  [[nodiscard]] const std::vector<std::uint32_t>& line_targets() const { return line_targets_; }
+  [[nodiscard]] const std::vector<std::uint32_t>& kinds() const { return kinds_; }
   [[nodiscard]] const std::string& annotated() const { return annotated_; }
   [[nodiscard]] const std::string& json() const { return json_; }
 
@@ -73,53 +63,40 @@ class ListedProgram final : public meldor::InstructionObserver {
     std::string text;
   };
 
-  void write_listings(const meldor::AnalysedProgram& program) {
-    const meldor::ImageView image(image_);
-    const meldor::Analysis& analysis = program.analysis;
-    annotated_ = meldor::annotated_listing(image, analysis, program.annotations);
-    json_ = meldor::json_listing(image, analysis, program.annotations);
-    line_targets_.clear();
-    // For each line of the plain listing, the places it leads to: only a
-    // line that runs leads anywhere (table bytes that look like a jump do
-    // not).
-    for (const meldor::Position start : starts_) {
-      line_targets_.push_back(static_cast<std::uint32_t>(start));
-      const std::size_t count_at = line_targets_.size();
-      line_targets_.push_back(0);
-      const std::size_t held = meldor::line_holding(analysis, start);
-      if (held == analysis.lines.size()) {
-        continue;
-      }
-      const meldor::Line& line = analysis.lines[held];
-      if (line.kind != meldor::LineKind::code || line.start != start || line.folded) {
-        continue;
-      }
-      const meldor::Instruction instruction = meldor::instruction_of(image, line);
-      if (meldor::has_program_target(instruction)) {
-        line_targets_.push_back(instruction.address());
-        line_targets_[count_at] = 1;
-      }
+  bool analyse_held(const std::string& name, std::string_view text) {
+    problems_.text.clear();
+    const auto program = meldor::analyse_with_info_text(image_, name, text, problems_);
+    if (!program) {
+      return false;
     }
+    const meldor::ImageView image(image_);
+    annotated_ = meldor::annotated_listing(image, program->analysis, program->annotations);
+    json_ = meldor::json_listing(image, program->analysis, program->annotations);
+    kinds_.clear();
+    for (const meldor::Name& named : program->analysis.names) {
+      kinds_.push_back(static_cast<std::uint32_t>(named.address) << 2U |
+                       static_cast<std::uint32_t>(named.kind));
+    }
+    return true;
   }
 
   GatheredLines problems_;
   std::vector<std::uint8_t> image_;
-  std::vector<meldor::Position> starts_;
-  std::vector<std::uint32_t> line_targets_;
+  std::vector<std::uint32_t> kinds_;
   std::string annotated_;
   std::string json_;
 };
 
-ListedProgram listed;
+AnalysedImage analysed;
 
 template <typename Run>
 int run_in_page(Run run) {
   static meldor::WebHost web;
-  listed.clear();
+  analysed.clear();
   try {
     const int status = run(web, web.host());
     web.finish();
-    listed.analyse();
+    analysed.analyse();
     return status;
   } catch (const meldor::HostFailure& failure) {
     web.finish();
@@ -149,7 +126,7 @@ extern "C" {
 int meldor_list_file(const char* name) {
   return run_in_page([name](meldor::WebHost& web, meldor::Host& host) {
     web.files().set_picked_name(name);
-    return meldor::run_meldor_on_file(name, host, &listed);
+    return meldor::run_meldor_on_file(name, host, &analysed);
   });
 }
 
@@ -157,33 +134,36 @@ int meldor_list_file(const char* name) {
 // the argument 1 does on the command line (the messages name COM1).
 int meldor_upload() {
   return run_in_page([](meldor::WebHost& /*web*/, meldor::Host& host) {
-    return meldor::run_meldor("1", host, &listed);
+    return meldor::run_meldor_upload(1, host, &analysed);
   });
 }
 
-// The targets of the lines of the last run's listing: for each instruction
-// line its address, the number of its targets and the targets, as
-// meldor_line_target_words() 32-bit words. Only lines that run have
-// targets.
-const std::uint32_t* meldor_line_targets() { return listed.line_targets().data(); }
-std::size_t meldor_line_target_words() { return listed.line_targets().size(); }
-
-// The annotated listing of the last listed program (code page 437, CR LF),
+// The annotated listing of the program analysed last (code page 437, CR LF),
 // and its JSON document (UTF-8); empty when the run listed nothing.
-const char* meldor_annotated_listing() { return listed.annotated().data(); }
-std::size_t meldor_annotated_listing_size() { return listed.annotated().size(); }
-const char* meldor_json_listing() { return listed.json().data(); }
-std::size_t meldor_json_listing_size() { return listed.json().size(); }
+const char* meldor_annotated_listing() { return analysed.annotated().data(); }
+std::size_t meldor_annotated_listing_size() { return analysed.annotated().size(); }
+const char* meldor_json_listing() { return analysed.json().data(); }
+std::size_t meldor_json_listing_size() { return analysed.json().size(); }
 
-// Analyses the last listed program again with an info file (`size` bytes of
-// UTF-8 at `text`; an empty one gives the listings without one), which
-// `name` names in its problems. Returns 0 when the listings are new, 1 when
-// a problem of the file left them as they were. The problems, one
-// "meldor: NAME:LINE: ..." line each (code page 437), follow in
-// meldor_info_problems().
-int meldor_annotate(const char* name, const char* text, std::size_t size) {
-  return listed.annotate(name, std::string_view(text, size)) ? 0 : 1;
+// The places the analysis named, in address order, as meldor_name_count()
+// 32-bit words: the address times 4, plus the kind of its name (0 a label,
+// 1 a subroutine, 2 an interrupt routine, 3 a table), whatever name the
+// user gave it.
+const std::uint32_t* meldor_names() { return analysed.kinds().data(); }
+std::size_t meldor_name_count() { return analysed.kinds().size(); }
+
+// Analyses the prefixed program image of `image_size` bytes at `image` with
+// an info file (`size` bytes of UTF-8 at `text`; an empty one gives the
+// listings without one), which `name` names in its problems. Returns 0 when
+// the listings are new, 1 when a problem of the file left them as they
+// were. The problems, one "meldor: NAME:LINE: ..." line each (code page
+// 437), follow in meldor_info_problems().
+int meldor_annotate(const std::uint8_t* image, std::size_t image_size, const char* name,
+                    const char* text, std::size_t size) {
+  return analysed.annotate(meldor::ImageView(image, image_size), name, std::string_view(text, size))
+             ? 0
+             : 1;
 }
-const char* meldor_info_problems() { return listed.problems().data(); }
-std::size_t meldor_info_problems_size() { return listed.problems().size(); }
+const char* meldor_info_problems() { return analysed.problems().data(); }
+std::size_t meldor_info_problems_size() { return analysed.problems().size(); }
 }

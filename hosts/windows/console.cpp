@@ -7,6 +7,7 @@
 #include "hosts/windows/restore.hpp"
 #include "hosts/windows/text.hpp"
 #include "platform/cp437.hpp"
+#include "platform/terminal_text.hpp"
 
 namespace meldor {
 
@@ -113,14 +114,14 @@ void WindowsScreen::emit(std::string_view text, bool host_text) {
   if (text.empty()) {
     return;
   }
+  // On a console a name cannot move the cursor, ring the bell or start a
+  // command: its control characters, and what is not UTF-8, show as "?".
+  const std::string shown = host_text && console_ ? shown_on_terminal(text) : std::string(text);
   std::string bytes;
-  bytes.reserve(text.size() + 8);
-  for (const char c : text) {
+  bytes.reserve(shown.size() + 8);
+  for (const char c : shown) {
     if (c == '\n') {
       bytes += '\r';
-    } else if (host_text && console_ && ((c >= 0 && c < 32) || c == 127)) {
-      bytes += '?';  // a name cannot move the cursor or ring the bell
-      continue;
     }
     bytes += c;
   }
@@ -158,14 +159,11 @@ void WindowsScreen::set_cursor_visible(bool visible) {
   cursor_hidden_ = !visible;
 }
 
-void WindowsScreen::move_cursor_to_column(int column) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!console_ || ::GetConsoleScreenBufferInfo(handle_, &info) == 0) {
-    return;
-  }
-  const SHORT last = static_cast<SHORT>(info.dwSize.X - 1);
-  const SHORT x = static_cast<SHORT>(column - 1);
-  ::SetConsoleCursorPosition(handle_, COORD{x < last ? x : last, info.dwCursorPosition.Y});
+void WindowsScreen::move_cursor_to_column(int /*column*/) {
+  // cmd, PowerShell and every program after this one on the console (a
+  // pager reading the listing, the echo of a batch file) write wherever the
+  // cursor stands, so moving it to column 79 would start their text there;
+  // the move is left out, as on POSIX.
 }
 
 void WindowsScreen::restore_cursor() {

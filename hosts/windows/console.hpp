@@ -47,8 +47,9 @@ class WindowsScreen final : public Screen {
   WindowsScreen& operator=(const WindowsScreen&) = delete;
   void print(std::string_view text) override;
   // Prints a text of the host (UTF-8: an error text, a file name): on a
-  // console as it is, with its control characters shown as "?"; into a file
-  // in code page 437, as the rest of the screen.
+  // console as it is, with its control characters and what is not UTF-8
+  // shown as "?" (shown_on_terminal); into a file in code page 437, as the
+  // rest of the screen.
   void print_host_text(std::string_view text) override;
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;

@@ -115,6 +115,19 @@ std::unique_ptr<InputFile> WindowsFileSystem::open_file(const std::string& full_
   return std::make_unique<WindowsInputFile>(handle, full_name, length);
 }
 
+NonFile WindowsFileSystem::non_file(const std::string& name) {
+  if (name.empty()) {
+    return NonFile::nothing;
+  }
+  if (names_device(name)) {
+    return NonFile::device;
+  }
+  const DWORD attributes = ::GetFileAttributesW(utf8_to_wide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? NonFile::folder
+             : NonFile::nothing;
+}
+
 std::string WindowsFileSystem::current_directory_of_drive(char drive) {
   const wchar_t letter = static_cast<wchar_t>(upper(drive));
   const std::wstring root = {letter, L':', L'\\'};

@@ -19,6 +19,8 @@ class WindowsFileSystem final : public FileSystem {
   // dot names the file without extension); it counts when what opened is a
   // file on a disk: hidden and system files do, folders and devices never.
   std::unique_ptr<InputFile> open_file(const std::string& full_name) override;
+  // A device name (names_device) or a folder.
+  NonFile non_file(const std::string& name) override;
   // The drive's current folder, as the system keeps one for every drive; a
   // drive that does not exist is a HostFailure.
   std::string current_directory_of_drive(char drive) override;

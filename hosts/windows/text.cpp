@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/cp437.hpp"
 
 namespace meldor {
@@ -58,6 +60,32 @@ std::string failure_text(std::string_view name, unsigned long code) {
   text += ": ";
   text += system_error_text(code);
   return text;
+}
+
+EnvironmentLookup system_environment() {
+  return [value = std::make_shared<std::string>()](const char* name) -> const char* {
+    const std::wstring wide_name = utf8_to_wide(name);
+    std::wstring wide(64, L'\0');
+    for (;;) {
+      ::SetLastError(ERROR_SUCCESS);
+      const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), wide.data(),
+                                                     static_cast<DWORD>(wide.size()));
+      if (length == 0) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+          return nullptr;
+        }
+        value->clear();  // set, and empty
+        return value->c_str();
+      }
+      if (length < wide.size()) {
+        wide.resize(length);
+        break;
+      }
+      wide.resize(length);  // the size it needs, its final zero included
+    }
+    *value = wide_to_utf8(wide);
+    return value->c_str();
+  };
 }
 
 std::wstring command_line_tail(std::wstring_view command_line) {

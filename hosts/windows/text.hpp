@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/port_names.hpp"
+
 namespace meldor {
 
 std::wstring utf8_to_wide(std::string_view text);
@@ -15,6 +17,12 @@ std::wstring cp437_to_wide(std::string_view text);
 std::string system_error_text(unsigned long code);
 // `name`, ": " and the system's text for `code`.
 std::string failure_text(std::string_view name, unsigned long code);
+
+// The environment as the system keeps it, in UTF-16 (the C library's copy
+// does not see later changes, and its narrow one loses what the code page
+// cannot hold): each value as UTF-8, nullptr for a variable that is not set.
+// A value stays valid until the next lookup through the same function.
+EnvironmentLookup system_environment();
 
 // The command-line tail of `command_line`: everything behind the program's
 // name, as a DOS command tail is (the blank in front included). The name is

@@ -5,11 +5,19 @@
 #include <string_view>
 
 #include "hosts/windows/console.hpp"
-#include "hosts/windows/devices.hpp"
 #include "hosts/windows/files.hpp"
+#include "hosts/windows/keyboard.hpp"
+#include "hosts/windows/serial_ports.hpp"
 #include "platform/host.hpp"
 
 namespace meldor {
+
+// Whether a run ends by asking for a key: only when the program is the only
+// process on its console (`console_processes`, as GetConsoleProcessList
+// counts them: a double-click, a file dropped onto it) and its three
+// standard handles are that console. Started from cmd, PowerShell or a
+// script there are two processes or more; a redirected handle is none.
+bool waits_for_key(unsigned long console_processes, bool standard_handles_are_console);
 
 class WindowsHost {
  public:

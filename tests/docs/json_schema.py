@@ -11,11 +11,12 @@ it as well.
 Prints one line per fault and exits 1 when there is one.
 """
 import json
+import re
 import sys
 
 KNOWN = {"$schema", "$id", "$defs", "$ref", "title", "description", "type", "required",
          "properties", "additionalProperties", "items", "enum", "const", "minimum", "maximum",
-         "minItems", "oneOf"}
+         "minItems", "oneOf", "pattern", "minLength", "maxLength"}
 
 TYPES = {
     "object": lambda v: isinstance(v, dict),
@@ -69,6 +70,13 @@ def errors(root, schema, value, where="$"):
         found.append("%s: %r is below %r" % (where, value, schema["minimum"]))
     if "maximum" in schema and isinstance(value, int) and value > schema["maximum"]:
         found.append("%s: %r is above %r" % (where, value, schema["maximum"]))
+    if isinstance(value, str):
+        if "pattern" in schema and not re.search(schema["pattern"], value):
+            found.append("%s: %r does not match %r" % (where, value, schema["pattern"]))
+        if len(value) < schema.get("minLength", 0):
+            found.append("%s: %r is shorter than %d" % (where, value, schema["minLength"]))
+        if "maxLength" in schema and len(value) > schema["maxLength"]:
+            found.append("%s: %r is longer than %d" % (where, value, schema["maxLength"]))
     if isinstance(value, dict):
         for name in schema.get("required", []):
             if name not in value:

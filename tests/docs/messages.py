@@ -84,7 +84,7 @@ def source_texts(path):
 
 product = sorted(
     list((source_dir / "driver").glob("*.cpp")) + list((source_dir / "sources").glob("*.[ch]pp")) +
-    list((source_dir / "platform").glob("*.cpp")) + list((source_dir / "hosts").glob("*/*.cpp")))
+    list((source_dir / "platform").glob("*.[ch]pp")) + list((source_dir / "hosts").glob("*/*.cpp")))
 pieces = []
 for path in product:
     for text in source_texts(path):

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# MELDOR_STATUS=strict: a run that ends with one of its messages instead of
-# a listing exits 2; a listing, the usage text and a failure of the host keep
-# their statuses. The listing and the screen are those of the same run
-# without the variable, and any other value of it changes nothing.
+# MELDOR_STATUS=strict (in any case, blanks around it do not count): a run
+# that ends with one of its messages instead of a listing exits 2; a
+# listing, the usage text and a failure of the host keep their statuses.
+# The listing and the screen are those of the same run without the
+# variable. Any other value changes no status, and a line in front of the
+# screen says that it asks for nothing.
 #
 #   strict_status.sh MELDOR EXAMPLES_DIR
 set -u
@@ -44,16 +46,22 @@ while IFS='|' read -r name argument output strict; do
   rm -f stdout.* screen.*
   plain=$strict
   [ "$strict" = 2 ] && plain=0
-  for value in none strict STRICT 1; do
+  for value in none strict STRICT ' Strict ' strictly 1; do
     status=$(run "$value" "$argument" "$output")
     expected=$plain
-    [ "$value" = strict ] && expected=$strict
+    case $value in [sS][tT][rR][iI][cC][tT] | ' Strict ') expected=$strict ;; esac
     if [ "$status" != "$expected" ]; then
       echo "FAIL: $name, MELDOR_STATUS=$value: status $status, expected $expected"
       failed=1
     fi
-    if [ "$value" != none ] && ! cmp -s "screen.$value" screen.none; then
-      echo "FAIL: $name, MELDOR_STATUS=$value: the screen differs from the one without it"
+    # The screen without the variable, behind the line about a value that
+    # asks for nothing; compared without carriage returns.
+    { case $value in
+        strictly | 1) printf 'meldor: MELDOR_STATUS kennt nur den Wert strict, nicht %s\n' "$value" ;;
+      esac
+      cat screen.none; } | tr -d '\r' >screen.expected
+    if [ "$value" != none ] && ! tr -d '\r' <"screen.$value" | cmp -s - screen.expected; then
+      echo "FAIL: $name, MELDOR_STATUS=$value: the screen is not the one without it"
       failed=1
     fi
     if [ "$output" = out ] && [ "$value" != none ] && ! cmp -s "stdout.$value" stdout.none; then

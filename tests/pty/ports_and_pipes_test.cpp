@@ -56,7 +56,12 @@ TEST(PortsFromTheEnvironment, VariableWinsOverTheBuiltInDevice) {
     const Outcome outcome = run_session(MELDOR_PROGRAM, session);
     EXPECT_EQ(outcome.status, 0) << port;
     EXPECT_EQ(outcome.requests, "\x01\x03") << port;
-    EXPECT_EQ(outcome.screen, uploaded(port, 40) + "Programmende.\n") << port;
+    // The device the variable names is said after the progress text.
+    const std::string said =
+        "meldor: COM" + std::to_string(port) + " ist " + outcome.port_device + "\n";
+    std::string expected = uploaded(port, 40) + "Programmende.\n";
+    expected.insert(banner.size() + asking(port).size(), said);
+    EXPECT_EQ(outcome.screen, expected) << port;
     EXPECT_NE(outcome.listing.find("PRINT \"Hallo\",0\r\n"), std::string::npos) << port;
   }
 }
@@ -70,6 +75,50 @@ TEST(PortsFromTheEnvironment, EmptyVariableOrOneOfAnotherPortKeepsTheBuiltInDevi
   EXPECT_EQ(outcome.screen, uploaded(1, 40) + "Programmende.\n");
 }
 
+// A port that is not there or is no serial port: the system's text, and a
+// line that names the ports there are (the test build looks for them in its
+// folder), in the order people count them. A device node without its
+// hardware fails to open with EIO, as a pseudo-terminal that is not yet
+// unlocked does.
+TEST(PortsFromTheEnvironment, PortThatIsNotThereOrNoPortLeadsToThePortsThereAre) {
+  const LockedPseudoTerminal locked;
+  ASSERT_FALSE(locked.slave.empty());
+  const std::string& locked_slave = locked.slave;
+  const std::string none =
+      "meldor: Keine serielle Schnittstelle gefunden; "
+      "Wahl mit MELDOR_COM1=/dev/ttyUSB0 meldor 1\n";
+  const struct {
+    const char* what;
+    std::string device;
+    std::map<std::string, std::string> files;
+    std::string lines;
+  } cases[] = {
+      {"device without hardware",
+       locked_slave,
+       {},
+       "meldor: " + locked_slave + ": Input/output error\n" + none},
+      {"folder", "/tmp", {}, "meldor: /tmp: ist keine serielle Schnittstelle\n" + none},
+      {"no such device",
+       "./ttyUSB7",
+       // Made in byte order (ttyUSB1, ttyUSB10, ttyUSB2), which is neither
+       // that order nor its reverse.
+       {{"ttyUSB10", ""}, {"ttyACM0", ""}, {"ttyUSB2", ""}, {"ttyUSB1", ""}},
+       "meldor: ./ttyUSB7: No such file or directory\n"
+       "meldor: Serielle Schnittstellen: ./ttyUSB1 ./ttyUSB2 ./ttyUSB10 ./ttyACM0; "
+       "Wahl mit MELDOR_COM1=./ttyUSB1 meldor 1\n"},
+  };
+  for (const auto& c : cases) {
+    Session session = upload_of("");
+    session.environment["MELDOR_COM1"] = c.device;
+    session.files = c.files;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 1) << c.what;
+    EXPECT_EQ(outcome.requests, "") << c.what;
+    EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: COM1 ist " + c.device + "\n" + c.lines)
+        << c.what;
+  }
+}
+
 TEST(PortsFromTheEnvironment, PortOfAGroupTheUserIsNotInGetsAHint) {
   if (!can_run_as_another_user()) {
     GTEST_SKIP() << "needs root to run the program as another user";
@@ -80,7 +129,8 @@ TEST(PortsFromTheEnvironment, PortOfAGroupTheUserIsNotInGetsAHint) {
   const Outcome outcome = run_session(MELDOR_PROGRAM, session);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.requests, "");
-  EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: " + outcome.port_device +
+  EXPECT_EQ(outcome.screen, banner + asking(1) + "meldor: COM1 ist " + outcome.port_device +
+                                "\nmeldor: " + outcome.port_device +
                                 ": Permission denied\n"
                                 "meldor: Zugriff hat die Gruppe dialout: sudo usermod -aG "
                                 "dialout $USER, dann neu anmelden\n");

@@ -187,6 +187,53 @@ TEST(UploadEndToEnd, PortLeftOpenToOthersAfterTheRun) {
   }
 }
 
+// Whatever another program left on the line (flow control, a cooked line,
+// 7E2 at 1200 baud), the controller finds it raw, 8N1 at 9600 baud without
+// flow control at the first request; afterwards it is as it was found.
+TEST(UploadEndToEnd, LineIsRawEightNOneWithoutFlowControlAndPutBackAfter) {
+  const std::string program = program_with_every_token(300);
+  Session session = upload_of(program);
+  session.port_settings_of_another_program = true;
+  const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.listing, listing_from_file(program));
+  const termios& line = outcome.port_at_first_request;
+  EXPECT_EQ(line.c_cflag & CRTSCTS, 0U);
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF | IXANY), 0U);
+  EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0U);
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
+  EXPECT_EQ(line.c_oflag & OPOST, 0U);
+  EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(cfgetispeed(&line), B9600);
+  EXPECT_EQ(cfgetospeed(&line), B9600);
+  EXPECT_EQ(line.c_cc[VMIN], 0);
+  EXPECT_EQ(line.c_cc[VTIME], 0);
+  EXPECT_NE(outcome.port_before.c_cflag & CRTSCTS, 0U);
+  EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
+}
+
+// A port that another program has taken for its exclusive use before the
+// run (only root can open it then) is still that program's alone after it,
+// after a good upload and after an end by a signal.
+TEST(UploadEndToEnd, ExclusiveUseOfAnotherProgramStaysAfterTheRun) {
+  if (!can_run_as_another_user()) {
+    GTEST_SKIP() << "needs root to open a port that another program holds exclusively";
+  }
+  for (const int signal : {0, SIGTERM}) {
+    Session session = upload_of(program_with_every_token(1500));
+    session.port_exclusive_before = true;
+    session.signal = signal;
+    session.signal_at = 1;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, signal == 0 ? 0 : 128 + signal) << signal;
+    // What the controller sends after an end by a signal may come back to it
+    // by the old settings, which echo.
+    EXPECT_EQ(outcome.requests.substr(0, 2), "\x01\x03") << signal;
+    EXPECT_TRUE(outcome.port_exclusive_after) << signal;
+  }
+}
+
 TEST(UploadEndToEnd, PortInUse) {
   Session session = upload_of("");
   session.port_in_use = true;
@@ -359,6 +406,28 @@ TEST(UploadOnTerminal, CtrlCEndsTheRunAndRestoresTerminalAndPort) {
   EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after));
 }
 
+// Ctrl-C, a kill, a hang-up of the terminal and a quit (Ctrl-\) during the
+// upload: the run ends by that signal, with the cursor shown again, the terminal
+// and the port as they were, and the port open to others again.
+TEST(UploadOnTerminal, FatalSignalsPutTerminalAndPortBack) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    Session session = on_terminal(upload_of(program_with_every_token(2000)));
+    session.typing = {{0.2, "x"}};  // a key press leaves the cursor hidden
+    session.signal = signal;
+    session.signal_at = 1;
+    const Outcome outcome = run_session(MELDOR_TEST_PORTS_PROGRAM, session);
+    EXPECT_EQ(outcome.status, 128 + signal) << signal;
+    // What the controller sends after the end may come back to it by the
+    // old settings, which echo.
+    EXPECT_EQ(outcome.requests.substr(0, 2), "\x01\x03") << signal;
+    ASSERT_GE(outcome.screen.size(), 6U) << signal;
+    EXPECT_EQ(outcome.screen.substr(outcome.screen.size() - 6), show_cursor) << signal;
+    EXPECT_TRUE(same_settings(outcome.terminal_before, outcome.terminal_after)) << signal;
+    EXPECT_TRUE(same_settings(outcome.port_before, outcome.port_after)) << signal;
+    EXPECT_FALSE(outcome.port_exclusive_after) << signal;
+  }
+}
+
 // A terminal that cannot take escape sequences (an editor's shell buffer, a
 // serial console) gets none.
 TEST(UploadOnTerminal, NoCursorSequencesWhereTheTerminalTakesNone) {
@@ -461,18 +530,34 @@ TEST(StrictStatus, EndsOfAnUpload) {
 
 // --- texts of the host on the terminal ----------------------------------------
 
+// C0 and DEL, the C1 controls in UTF-8 (U+009B is a CSI for many
+// terminals), a lone C1 byte and bytes that are not UTF-8: each shown as
+// "?" on a terminal, in a UTF-8 locale and in the C locale alike; the
+// letters of UTF-8 stay. Into a file the bytes go as they are.
 TEST(HostTexts, ControlCharactersShownOnTheTerminalKeptInFiles) {
   const std::string name =
       "A\x1b]0;X\x07"
-      "B\x7f\t";
+      "B\x7f\t\xC2\x9B"
+      "2J\x9B"
+      "2J\xC3\xBC\xFF\xC3";
   Session session;
   session.arguments = {name};
   session.terminal = true;
-  const Outcome terminal = run_session(MELDOR_PROGRAM, session);
-  EXPECT_EQ(terminal.status, 0);
-  EXPECT_EQ(terminal.screen, banner +
-                                 "Eingabedatei: \"A?]0;X?B??.DAT\"\n"
-                                 "Die Datei A?]0;X?B??.DAT existiert nicht.\n");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    session.locale = locale;
+    const Outcome terminal = run_session(MELDOR_PROGRAM, session);
+    EXPECT_EQ(terminal.status, 0);
+    const std::string own_banner = std::string(locale) == "C"
+                                       ? banner
+                                       : "\nTarvix-Disassembler V2.00 QZ\n"
+                                         "Freie Software unter der MIT-Lizenz, ohne jede "
+                                         "Gew\xC3\xA4hrleistung.\n\n";
+    EXPECT_EQ(terminal.screen, own_banner +
+                                   "Eingabedatei: \"A?]0;X?B???2J?2J\xC3\xBC??.DAT\"\n"
+                                   "Die Datei A?]0;X?B???2J?2J\xC3\xBC??.DAT existiert nicht.\n")
+        << locale;
+  }
+  session.locale = "C";
   session.terminal = false;
   const Outcome file = run_session(MELDOR_PROGRAM, session);
   EXPECT_EQ(file.screen, banner + "Eingabedatei: \"" + name + ".DAT\"\nDie Datei " + name +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -93,12 +94,17 @@ class StringFile final : public InputFile {
 class FakeFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
+  std::map<std::string, NonFile> non_files;  // folders, devices, FIFOs by name
   std::size_t piece = 1 << 20;
   std::string current_directory = "TOOLS";
 
   std::unique_ptr<InputFile> open_file(const std::string& full_name) override {
     if (files.count(full_name) == 0) return nullptr;
     return std::make_unique<StringFile>(files.at(full_name), piece);
+  }
+  NonFile non_file(const std::string& name) override {
+    const auto found = non_files.find(name);
+    return found == non_files.end() ? NonFile::nothing : found->second;
   }
   std::string current_directory_of_drive(char /*drive*/) override { return current_directory; }
 };
@@ -137,10 +143,11 @@ struct Arrival {
 class FakeSerialPort final : public SerialPort {
  public:
   FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent,
-                 const bool& stalled)
-      : clock_(clock), replies_(replies), sent_(sent), stalled_(stalled) {}
+                 const bool& stalled, std::size_t takes)
+      : clock_(clock), replies_(replies), sent_(sent), stalled_(stalled), takes_(takes) {}
   std::size_t write_some(std::string_view bytes) override {
     if (stalled_) return 0;
+    bytes = bytes.substr(0, takes_ - std::min(takes_, sent_.size()));
     sent_ += bytes;
     for (const char request : bytes) {
       for (const Arrival& arrival : replies_[request]) {
@@ -176,6 +183,7 @@ class FakeSerialPort final : public SerialPort {
   std::map<char, std::vector<Arrival>>& replies_;
   std::string& sent_;
   const bool& stalled_;
+  std::size_t takes_;
   std::vector<Arrival> scheduled_;  // `after` holds the absolute time here
   std::string received_;
 };
@@ -186,13 +194,14 @@ class FakeSerialPorts final : public SerialPorts {
   std::map<char, std::vector<Arrival>> replies;  // by request byte
   std::string sent;
   bool stalled = false;               // the port takes no byte
+  std::size_t takes = SIZE_MAX;       // the port takes this many bytes, then no more
   std::string missing;                // not empty: the port is not there, and this says so
   std::vector<std::string> existing;  // the ports the machine has
   std::vector<int> opened;
   std::unique_ptr<SerialPort> open(int number) override {
     opened.push_back(number);
     if (!missing.empty()) throw PortNotFound(missing);
-    return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled);
+    return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled, takes);
   }
   std::vector<std::string> existing_ports() const override { return existing; }
 

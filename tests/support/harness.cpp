@@ -115,6 +115,16 @@ bool same_settings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+LockedPseudoTerminal::LockedPseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+  if (master_ >= 0 && ::grantpt(master_) == 0) {
+    slave = ::ptsname(master_);
+  }
+}
+
+LockedPseudoTerminal::~LockedPseudoTerminal() {
+  if (master_ >= 0) ::close(master_);
+}
+
 bool can_run_as_another_user() { return ::geteuid() == 0; }
 
 Outcome run_session(const std::string& program, const Session& session) {
@@ -147,6 +157,21 @@ Outcome run_session(const std::string& program, const Session& session) {
     ::usleep(20000);     // until the line discipline has them
     std::string echoed;  // by the settings the port has before the run
     drain(port_master, echoed);
+  }
+  if (session.port_settings_of_another_program) {
+    termios line{};
+    ::tcgetattr(port_slave, &line);
+    line.c_iflag |= IXON | IXOFF | IXANY | ICRNL;
+    line.c_oflag |= OPOST | ONLCR;
+    line.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CLOCAL);
+    line.c_cflag |= CS7 | PARENB | CSTOPB | CRTSCTS;
+    ::cfsetispeed(&line, B1200);
+    ::cfsetospeed(&line, B1200);
+    check(::tcsetattr(port_slave, TCSANOW, &line) == 0, "set the port as another program");
+  }
+  if (session.port_exclusive_before) {
+    check(::ioctl(port_slave, TIOCEXCL) == 0, "take the port for exclusive use");
   }
   int holder = -1;
   if (session.port_held_open) {
@@ -241,6 +266,7 @@ Outcome run_session(const std::string& program, const Session& session) {
   std::vector<bool> typed(session.typing.size(), false);
   std::size_t program_bytes_sent = 0;
   bool hung_up = false;
+  bool signalled = false;
   int status = 0;
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -256,7 +282,10 @@ Outcome run_session(const std::string& program, const Session& session) {
       std::string requests;
       drain(port_master, requests);
       for (const char request : requests) {
-        if (!first_request) first_request = Clock::now();
+        if (!first_request) {
+          first_request = Clock::now();
+          ::tcgetattr(port_slave, &outcome.port_at_first_request);
+        }
         if (request == '\x03' && !program_request) program_request = Clock::now();
         outcome.requests += request;
         const auto reply = session.replies.find(request);
@@ -293,6 +322,11 @@ Outcome run_session(const std::string& program, const Session& session) {
           break;
         }
       }
+    }
+    if (session.signal != 0 && !signalled && first_request &&
+        seconds_since(*first_request) >= session.signal_at) {
+      ::kill(child, session.signal);
+      signalled = true;
     }
     if (session.terminal) {
       drain(term_master, outcome.screen);

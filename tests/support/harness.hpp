@@ -72,6 +72,17 @@ struct Session {
   // (without a lock); Outcome::reopened tells whether it could open it
   // once more after the run.
   bool port_held_open = false;
+  // The port as another program left it: hardware and software flow
+  // control on (CRTSCTS, IXON, IXOFF, IXANY), a canonical line with echo,
+  // 7 data bits, even parity, 2 stop bits, 1200 baud.
+  bool port_settings_of_another_program = false;
+  // Another program has taken the port for its exclusive use (TIOCEXCL)
+  // before the run, and keeps it so.
+  bool port_exclusive_before = false;
+  // `signal` is sent to the program `signal_at` seconds after the first
+  // request (0: none).
+  int signal = 0;
+  double signal_at = 0;
   // Words run in front of the program, such as a measuring /usr/bin/time.
   std::vector<std::string> wrapper;
   std::map<std::string, std::string> files;  // put into the program's folder
@@ -92,6 +103,7 @@ struct Outcome {
   termios terminal_after{};
   termios port_before{};
   termios port_after{};
+  termios port_at_first_request{};    // as the controller found the line
   bool port_exclusive_after = false;  // TIOCEXCL still set on the port
   bool reopened = false;              // see Session::port_held_open
 };
@@ -101,6 +113,21 @@ struct Outcome {
 Outcome run_session(const std::string& program, const Session& session);
 
 bool same_settings(const termios& a, const termios& b);
+
+// A pseudo-terminal whose slave is granted but not unlocked: opening the
+// slave fails with EIO, as a device node without its hardware does.
+// `slave` is its path, empty when none could be made.
+class LockedPseudoTerminal {
+ public:
+  LockedPseudoTerminal();
+  ~LockedPseudoTerminal();
+  LockedPseudoTerminal(const LockedPseudoTerminal&) = delete;
+  LockedPseudoTerminal& operator=(const LockedPseudoTerminal&) = delete;
+  std::string slave;
+
+ private:
+  int master_ = -1;
+};
 
 // Whether sessions can run the program as another user (Session::port_group):
 // only root can.

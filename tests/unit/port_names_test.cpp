@@ -41,6 +41,30 @@ TEST(PortNames, BlanksAroundTheValueAreNoPartOfTheName) {
   }
 }
 
+TEST(PortNames, PortsInTheOrderPeopleCountThem) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"/dev/ttyUSB2", "/dev/ttyUSB10", true},
+      {"/dev/ttyUSB10", "/dev/ttyUSB2", false},
+      {"COM3", "COM10", true},
+      {"COM10", "COM10", false},
+      {"/dev/ttyACM9", "/dev/ttyUSB0", true},  // letters first, byte by byte
+      {"usb-1a86-if00-port2", "usb-1a86-if00-port10", true},
+      {"usb-FTDI_A9X-if00", "usb-FTDI_B1-if00", true},
+      {"ttyUSB01", "ttyUSB1", false},  // one value: the shorter writing first
+      {"ttyUSB1", "ttyUSB01", true},
+      {"ttyUSB", "ttyUSB0", true},
+      {"ttyUSB2a", "ttyUSB2b", true},
+      {"ttyUSB99999999999999999999", "ttyUSB100000000000000000000", true},  // beyond 64 bits
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(natural_less(c.a, c.b), c.less) << c.a << " before " << c.b;
+  }
+}
+
 TEST(PortNames, GuideNamesThePortsThereAreAndHowToChooseOne) {
   const struct {
     int number;
@@ -60,14 +84,26 @@ TEST(PortNames, GuideNamesThePortsThereAreAndHowToChooseOne) {
       {2,
        {"COM3", "COM7"},
        true,
-       "Serielle Schnittstellen: COM3 COM7; Wahl mit set MELDOR_COM2=COM3, dann meldor 2"},
+       "Serielle Schnittstellen: COM3 COM7\n"
+       "set MELDOR_COM2=COM3 oder $env:MELDOR_COM2='COM3', dann meldor 2"},
       {1,
        {},
        true,
-       "Keine serielle Schnittstelle gefunden; Wahl mit set MELDOR_COM1=COM5, dann meldor 1"},
+       "Keine serielle Schnittstelle gefunden\n"
+       "set MELDOR_COM1=COM5 oder $env:MELDOR_COM1='COM5', dann meldor 1"},
+      {1,
+       {"COM12"},
+       true,
+       "Serielle Schnittstellen: COM12\n"
+       "set MELDOR_COM1=COM12 oder $env:MELDOR_COM1='COM12', dann meldor 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(port_guide(c.number, c.existing, c.dos_style), c.guide);
+    const std::string guide = port_guide(c.number, c.existing, c.dos_style);
+    EXPECT_EQ(guide, c.guide);
+    // Within 79 columns behind "meldor: " for ports of up to five letters.
+    if (c.dos_style) {
+      EXPECT_LE(guide.size() - guide.find('\n') - 1 + 8, 79U) << guide;
+    }
   }
 }
 

@@ -73,6 +73,39 @@ TEST_F(PosixFiles, OnlyRegularFilesAndLinksToThemMatch) {
   EXPECT_EQ(find("/"), std::nullopt);
 }
 
+// A FIFO (or a folder) beside a file of the same name in another case is no
+// candidate: the file is found, though the FIFO comes first in byte order.
+TEST_F(PosixFiles, FifoOrFolderBesideAFileInAnotherCaseIsPassedOver) {
+  ASSERT_TRUE(testing::make_fifo("PROG.DAT"));
+  make_file("prog.dat");
+  EXPECT_EQ(find("Prog.DAT"), "prog.dat");
+  fs::create_directories("WORK/CODE.TXT");
+  make_file("WORK/code.txt");
+  EXPECT_EQ(find("work/Code.Txt"), "WORK/code.txt");
+  ASSERT_TRUE(testing::make_fifo("ONLY.DAT"));
+  EXPECT_EQ(find("only.dat"), std::nullopt);
+}
+
+// What a name stands for that is no file, found as a file would be.
+TEST_F(PosixFiles, NamesOfFoldersDevicesAndFifos) {
+  fs::create_directories("Work/Sub");
+  ASSERT_TRUE(testing::make_fifo("Work/PIPE"));
+  make_file("Work/PROG.DAT");
+  PosixFileSystem files;
+  const struct {
+    std::string name;
+    NonFile kind;
+  } cases[] = {
+      {"Work", NonFile::folder},           {"work/sub", NonFile::folder},
+      {"WORK/pipe", NonFile::fifo},        {"/dev/null", NonFile::device},
+      {"Work/PROG.DAT", NonFile::nothing}, {"Work/NOSUCH", NonFile::nothing},
+      {"nosuch/Sub", NonFile::nothing},    {"", NonFile::nothing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.non_file(c.name), c.kind) << c.name;
+  }
+}
+
 TEST_F(PosixFiles, WildcardsAreOrdinaryCharacters) {
   make_file("PROG.DAT");
   EXPECT_EQ(find("P*.DAT"), std::nullopt);

@@ -61,10 +61,89 @@ TEST(Run, MissingFile) {
     FakeHost fake;
     auto host = fake.host();
     EXPECT_EQ(run_meldor(c.argument, host), 0);
+    const std::string port_line =
+        std::string(c.argument) == "5"
+            ? "meldor: COM5: MELDOR_COM1=/dev/ttyUSB0 meldor 1 (das Ger\x84t des Adapters)\n"
+            : "";
     EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name + "\"\nDie Datei " +
-                                      c.full_name + " existiert nicht.\n")
+                                      c.full_name + " existiert nicht.\n" + port_line)
         << c.argument;
     EXPECT_TRUE(fake.ports.opened.empty());
+  }
+}
+
+// The arguments 5 to 9 and COM5 to COM9 name files; when there is none, a
+// line says how MELDOR_COM1 reaches that port, in the host's shell. A file
+// of that name is listed.
+TEST(Run, PortsBeyondCom4ThatNameNoFileSayHowToReachThem) {
+  const struct {
+    const char* argument;
+    NameStyle style;
+    const char* line;
+  } cases[] = {
+      {"5", NameStyle::dos,
+       "meldor: COM5: set MELDOR_COM1=COM5 oder $env:MELDOR_COM1='COM5', dann meldor 1\n"},
+      {"com9", NameStyle::dos,
+       "meldor: COM9: set MELDOR_COM1=COM9 oder $env:MELDOR_COM1='COM9', dann meldor 1\n"},
+      {"COM7", NameStyle::posix,
+       "meldor: COM7: MELDOR_COM1=/dev/ttyUSB0 meldor 1 (das Ger\x84t des Adapters)\n"},
+      {"9", NameStyle::posix,
+       "meldor: COM9: MELDOR_COM1=/dev/ttyUSB0 meldor 1 (das Ger\x84t des Adapters)\n"},
+      {"COM4", NameStyle::dos, ""},
+      {"COM10", NameStyle::dos, ""},
+      {"0", NameStyle::dos, ""},
+      {"COM5.DAT", NameStyle::dos, ""},
+      {"A:COM5", NameStyle::dos, ""},
+      {"CON5", NameStyle::dos, ""},
+  };
+  for (const auto& c : cases) {
+    FakeHost fake;
+    fake.style = c.style;
+    auto host = fake.host();
+    EXPECT_EQ(run_meldor(c.argument, host), 0);
+    const std::string& screen = fake.screen.text();
+    const std::string end = std::string("existiert nicht.\n") + c.line;
+    ASSERT_GE(screen.size(), end.size()) << c.argument;
+    EXPECT_EQ(screen.substr(screen.size() - end.size()), end) << c.argument;
+    EXPECT_TRUE(fake.ports.opened.empty()) << c.argument;
+  }
+  FakeHost listed;
+  listed.files.files["COM5.DAT"] = "CCTRL-BASIC\r\n1\r\n255\r\n";
+  auto host = listed.host();
+  EXPECT_EQ(run_meldor("COM5", host), 0);
+  EXPECT_EQ(listed.listing.text(), "0004: ff          END\r\n\r\n");
+}
+
+// A name that stands for a folder, a device or a FIFO is no file, and a
+// line after the message says what it is: the full name, or the name as
+// given when only the completion's ".DAT" made it a missing file.
+TEST(Run, MissingFileThatIsAFolderDeviceOrFifoIsSaidSo) {
+  const struct {
+    const char* argument;
+    const char* full_name;
+    const char* non_file;
+    NonFile kind;
+    const char* line;
+  } cases[] = {
+      {"PROG", "PROG.DAT", "PROG.DAT", NonFile::folder,
+       "meldor: PROG.DAT ist ein Ordner, keine Datei\n"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0.DAT", "/dev/ttyUSB0", NonFile::device,
+       "meldor: /dev/ttyUSB0 ist ein Ger\x84t, keine Datei\n"},
+      {"PIPE.DAT", "PIPE.DAT", "PIPE.DAT", NonFile::fifo,
+       "meldor: PIPE.DAT ist ein FIFO, keine Datei\n"},
+      // The extension as given is kept: no second try without it.
+      {"WORK.DAT", "WORK.DAT", "WORK", NonFile::folder, ""},
+      {"NOSUCH", "NOSUCH.DAT", "OTHER", NonFile::folder, ""},
+  };
+  for (const auto& c : cases) {
+    FakeHost fake;
+    fake.files.non_files[c.non_file] = c.kind;
+    auto host = fake.host();
+    EXPECT_EQ(run_meldor(c.argument, host), 0);
+    EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name + "\"\nDie Datei " +
+                                      c.full_name + " existiert nicht.\n" + c.line)
+        << c.argument;
+    EXPECT_EQ(fake.listing.text(), "");
   }
 }
 
@@ -177,6 +256,55 @@ TEST(Run, PortDigitsStartTheUpload) {
                                       std::to_string(port) +
                                       " angeschlossenen C-Control.\n"
                                       "Ich verbinde mit der C-Control. Antwortet nicht!\n");
+  }
+}
+
+// The web page's upload is the upload of the port's digit.
+TEST(Run, PageUploadIsThatOfItsPortDigit) {
+  for (const int port : {1, 2, 3, 4}) {
+    FakeHost by_digit;
+    auto digit_host = by_digit.host();
+    EXPECT_EQ(run_meldor(std::to_string(port), digit_host), 0);
+    FakeHost by_page;
+    auto page_host = by_page.host();
+    EXPECT_EQ(run_meldor_upload(port, page_host), 0);
+    EXPECT_EQ(by_page.ports.opened, std::vector<int>{port});
+    EXPECT_EQ(by_page.screen.text(), by_digit.screen.text());
+  }
+}
+
+// The page's runs write the plain listing, whatever listing the host asks
+// for: the page makes the analysed listings itself.
+TEST(Run, PageRunsListPlainly) {
+  FakeHost fake;
+  fake.files.files["P.BIN"] = std::string("\0\0\0\0\x03\x00\x04", 7);
+  auto host = fake.host();
+  host.listing_style = ListingStyle::annotated;
+  EXPECT_EQ(run_meldor_on_file("P.BIN", host), 0);
+  EXPECT_EQ(fake.listing.text(), "0004: 03 00 04    GOTO 0004\r\n");
+}
+
+// Esc while the port does not take the program request ends the run with
+// **BREAK**, as every Esc does: no listing, no "Programmende.", and in the
+// strict style the status of a run that ends with one of its messages.
+TEST(Run, EscWhileTheProgramRequestIsNotTakenListsNothing) {
+  for (const StatusStyle style : {StatusStyle::plain, StatusStyle::strict}) {
+    FakeHost fake;
+    fake.ports.replies['\x01'] = {{0.05, "CCTRL-BASIC\r"}};
+    fake.ports.takes = 1;  // the identification request, then nothing
+    fake.clock.on_pause = [&fake] {
+      if (fake.clock.elapsed > 1.5 && fake.clock.elapsed < 1.65) fake.keyboard.keys = {27};
+    };
+    Host host = fake.host();
+    host.status_style = style;
+    EXPECT_EQ(run_meldor("2", host), style == StatusStyle::strict ? message_end_status : 0);
+    EXPECT_EQ(fake.ports.sent, "\x01");
+    EXPECT_EQ(fake.listing.text(), "");
+    EXPECT_EQ(fake.screen.text(), banner +
+                                      "\nIch hole den EEPROM-Inhalt der \x81"
+                                      "ber COM2 angeschlossenen C-Control.\n"
+                                      "Ich verbinde mit der C-Control. Fertig!\n"
+                                      "Ich lese den CCONTROL-Code.<show><hide>**BREAK**\n");
   }
 }
 

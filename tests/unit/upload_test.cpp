@@ -226,13 +226,12 @@ TEST(Upload, PortThatIsNotThereLeadsToThoseThatAre) {
       FAIL() << "no failure";
     } catch (const HostFailure& failure) {
       EXPECT_EQ(std::string(failure.what()), "/dev/null: ist keine serielle Schnittstelle");
-      EXPECT_EQ(
-          failure.advice(),
-          style == NameStyle::posix
-              ? "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 "
-                "meldor 2"
-              : "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit set MELDOR_COM2=/dev/ttyACM0, "
-                "dann meldor 2");
+      EXPECT_EQ(failure.advice(),
+                style == NameStyle::posix
+                    ? "Serielle Schnittstellen: /dev/ttyACM0; Wahl mit MELDOR_COM2=/dev/ttyACM0 "
+                      "meldor 2"
+                    : "Serielle Schnittstellen: /dev/ttyACM0\nset MELDOR_COM2=/dev/ttyACM0 oder "
+                      "$env:MELDOR_COM2='/dev/ttyACM0', dann meldor 2");
     }
     EXPECT_EQ(fake.ports.sent, "");
   }

@@ -1,12 +1,17 @@
 // The page's budget: the gzipped size of the site's wasm and scripts (the
 // service worker and the table of messages included), and the time from
 // choosing a file of a 32 KiB program (32767 bytes, the largest image) to
-// its listing shown with its links, measured in the browser: from the
-// change event of the file input to the first frame after the listing is in
-// its panel. Prints the figures; a benchmark, not a test.
+// its annotated view shown with its links and its index, measured in the
+// browser: from the change event of the file input to the first frame
+// after the listing is in its panel. Two programs: the demo program
+// repeated (its first copy runs, the rest is its table), and one whose
+// every line runs (blocks of PUSH BYTE[n], IF NOT STACK THEN the next
+// block, POP WORD[n], for n from 1 to 256 in turn). With a folder of real
+// DAT files, three of them too, from the same choice to the same frame.
+// Prints the figures; a benchmark, not a test.
 //
-//   node budget.mjs SITE EXAMPLES_DIR
-import { readFileSync, writeFileSync } from 'node:fs';
+//   node budget.mjs SITE EXAMPLES_DIR [CORPUS_DIR]
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser, openPage, serveSite, tempDir } from './harness.mjs';
@@ -33,11 +38,25 @@ for (let at = 0; at < program.length; at += 32) {
   lines.push(program.slice(at, at + 32).map((byte) => `${byte} `).join(''));
 }
 writeFileSync(join(dir, 'BIG.DAT'), lines.join('\r\n') + '\r\n');
+const runs = [];
+for (let n = 0; runs.length < 32767; ++n) {
+  const next = 4 + runs.length + 7;
+  runs.push(0x16, n & 255, 0x04, next >> 8, next & 255, 0x1a, n & 255);
+}
+runs.length = 32767;
+writeFileSync(join(dir, 'RUNS.BIN'), Buffer.from([0, 0, 0, 0, ...runs]));
 
 const site = await serveSite(siteDir);
 const browser = await launchBrowser();
 const page = await openPage(browser, site.url);
-for (const name of ['BIG.BIN', 'BIG.DAT']) {
+const programs = ['BIG.BIN', 'BIG.DAT', 'RUNS.BIN'];
+const corpus = process.argv[4];
+for (const name of ['sample_013.DAT', 'signal_lights.DAT', 'multitask_demo.DAT']) {
+  if (!corpus || !existsSync(join(corpus, name))) continue;
+  copyFileSync(join(corpus, name), join(dir, name));
+  programs.push(name);
+}
+for (const name of programs) {
   const times = [];
   const drawnTimes = [];
   for (let round = 0; round < 11; ++round) {
@@ -65,7 +84,7 @@ for (const name of ['BIG.BIN', 'BIG.DAT']) {
     drawnTimes.push(await page.evaluate(() => performance.now() - window.chosen));
   }
   const lines = await page.$eval('#listing', (listing) => listing.textContent.split('\n').length);
-  const links = await page.$$eval('#listing a', (found) => found.length);
+  const links = await page.$$eval('#listing a, #index a', (found) => found.length);
   times.sort((a, b) => a - b);
   drawnTimes.sort((a, b) => a - b);
   console.log(`${name}: listed and shown (${lines} lines, ${links} links) in ${times[5].toFixed(1)} ms (median of 11; ` +

@@ -1,14 +1,16 @@
 // Files picked in the page, compared byte for byte with what the command
 // line writes.
 //
-//   node files_test.mjs SITE e2e CASES_DIR        every file-based end-to-end case
-//   node files_test.mjs SITE page EXAMPLES_DIR    several files, names, download, copy
-//   node files_test.mjs SITE corpus DIR MELDOR    every DAT file of DIR against MELDOR
+//   node files_test.mjs SITE e2e CASES_DIR        every file-based end-to-end case, plain or annotated
+//   node files_test.mjs SITE page EXAMPLES_DIR    several files, names, downloads, copies
+//   node files_test.mjs SITE corpus DIR MELDOR    every DAT file of DIR against MELDOR, plain and annotated
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, writeFileSync, copyFileSync } from 'node:fs';
+import {
+  existsSync, readdirSync, readFileSync, statSync, writeFileSync, copyFileSync,
+} from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
+  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, ...rest] = process.argv.slice(2);
@@ -18,8 +20,19 @@ const check = new Check(`browser ${mode}`);
 
 const lf = (text) => text.replaceAll('\r\n', '\n');
 
+// The listing that a case asks for with MELDOR_LISTING: exact (none, or
+// empty) or annotated; null for any other (JSON, a value refused) and for a
+// case with an info file, which the page does not read from the command
+// line's environment.
+function styleOfCase(env) {
+  if (/^MELDOR_INFO=/m.test(env)) return null;
+  const style = /^MELDOR_LISTING=(.*)$/m.exec(env);
+  if (!style || style[1] === '') return 'exact';
+  return style[1] === 'annotated' ? 'annotated' : null;
+}
+
 // The single input file of a case, written out under its name; nothing for
-// a case that needs a folder, a setup, an environment or a device.
+// a case that needs a folder, a setup or a device.
 function inputOfCase(caseDir) {
   const filesDir = join(caseDir, 'files');
   if (!existsSync(filesDir) || !existsSync(join(caseDir, 'args'))) return null;
@@ -27,7 +40,7 @@ function inputOfCase(caseDir) {
     if (existsSync(join(caseDir, extra))) return null;
   }
   const entries = readdirSync(filesDir, { withFileTypes: true });
-  if (entries.length !== 1 || !entries[0].isFile()) return null;
+  if (entries.length !== 1 || !statSync(join(filesDir, entries[0].name)).isFile()) return null;
   let name = entries[0].name;
   let bytes = readFileSync(join(filesDir, name));
   if (name.endsWith('.hex')) {
@@ -45,19 +58,26 @@ async function e2eCases(casesDir) {
   for (const caseName of readdirSync(casesDir).sort()) {
     const caseDir = join(casesDir, caseName);
     const input = inputOfCase(caseDir);
-    if (input === null) continue;
+    const env = existsSync(join(caseDir, 'env')) ? readFileSync(join(caseDir, 'env'), 'utf-8') : '';
+    const style = styleOfCase(env);
+    if (input === null || style === null) continue;
     ++listed;
+    await showView(page, style === 'exact');
     await pickFiles(page, [input.path]);
     const shown = await shownRun(page);
     const expectedListing = readFileSync(join(caseDir, 'expected.stdout'));
-    check.bytes(`${caseName}: download`, shown.download, expectedListing);
+    const base = input.name.replace(/\.[^.]*$/, '');
+    if (style === 'exact') {
+      check.bytes(`${caseName}: download`, shown.download, expectedListing);
+      check.equal(`${caseName}: download name`, shown.downloadName, expectedListing.length > 0 ? `${base}.LST` : null);
+    } else {
+      check.bytes(`${caseName}: annotated download`, shown.annotated, expectedListing);
+      check.equal(`${caseName}: annotated download name`, shown.annotatedName, expectedListing.length > 0 ? `${base}.ANN` : null);
+    }
     check.equal(`${caseName}: listing panel`, shown.listing, lf(cp437(expectedListing)));
-    check.equal(`${caseName}: download name`, shown.downloadName,
-      expectedListing.length > 0 ? `${input.name.replace(/\.[^.]*$/, '')}.LST` : null);
     // The screen names the file as picked; the command line names it as
     // completed from the argument.
     const screenBytes = readFileSync(join(caseDir, 'expected.screen'));
-    const env = existsSync(join(caseDir, 'env')) ? readFileSync(join(caseDir, 'env'), 'utf-8') : '';
     let screen = /UTF-8/i.test(env) ? screenBytes.toString('utf-8') : cp437(screenBytes);
     const named = screen.match(/Eingabedatei: "(.*)"/);
     if (named) screen = screen.replaceAll(named[1], input.name);
@@ -176,13 +196,21 @@ async function pageBehaviour(examplesDir) {
 async function corpus(folder, meldor) {
   const page = await openPage(browser, site.url);
   let count = 0;
+  const run = (name, env) => execFileSync(meldor, [name], {
+    cwd: folder, env: { LC_ALL: 'C', ...env }, stdio: ['ignore', 'pipe', 'ignore'],
+  });
   for (const name of readdirSync(folder).filter((n) => n.endsWith('.DAT')).sort()) {
     ++count;
-    const expected = execFileSync(meldor, [name], { cwd: folder, env: { LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'ignore'] });
+    const expected = run(name, {});
+    const annotated = run(name, { MELDOR_LISTING: 'annotated' });
     await pickFiles(page, [join(folder, name)]);
     const shown = await shownRun(page);
     check.bytes(`${name}: download`, shown.download, expected);
-    check.equal(`${name}: listing panel`, shown.listing, lf(cp437(expected)));
+    check.bytes(`${name}: annotated download`, shown.annotated, annotated);
+    check.equal(`${name}: annotated listing panel`, shown.listing, lf(cp437(annotated)));
+    await showView(page, true);
+    check.equal(`${name}: listing panel`, (await shownRun(page)).listing, lf(cp437(expected)));
+    await showView(page, false);
     check.truthy(`${name}: Programmende.`, shown.screen.endsWith('Programmende.\n'));
   }
   console.log(`${count} DAT files listed in the page`);

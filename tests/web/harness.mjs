@@ -94,21 +94,41 @@ export async function pickFiles(page, paths) {
   await page.waitForFunction(() => document.body.dataset.state === 'done');
 }
 
-// The panels and the download of the run shown last; a run without a
-// listing offers no download (its name is null, its bytes none).
+// The panels and the downloads of the run shown last: the exact listing's
+// and the annotated one's; a run without a listing offers no download (its
+// name is null, its bytes none).
 export async function shownRun(page) {
   return page.evaluate(async () => {
     // The page's policy lets it fetch nothing but its own files: the bytes
     // are read from the Blob that the link's blob: address names.
-    const download = document.querySelector('#download');
-    const bytes = download.hidden ? new Uint8Array(0) : new Uint8Array(await download.blob.arrayBuffer());
+    const offered = async (id) => {
+      const download = document.getElementById(id);
+      const shown = download.getClientRects().length > 0 && !download.hidden;
+      return {
+        name: shown ? download.download : null,
+        bytes: shown ? Array.from(new Uint8Array(await download.blob.arrayBuffer())) : [],
+      };
+    };
+    const exact = await offered('download');
+    const annotated = await offered('download-annotated');
     return {
       screen: document.querySelector('#screen').textContent,
       listing: document.querySelector('#listing').textContent,
-      downloadName: download.hidden ? null : download.download,
-      download: Array.from(bytes),
+      downloadName: exact.name,
+      download: exact.bytes,
+      annotatedName: annotated.name,
+      annotated: annotated.bytes,
+      exactView: document.querySelector('#exact').getAttribute('aria-pressed') === 'true',
     };
   });
+}
+
+// Shows the exact listing, or with `exact` false the annotated one.
+// The switch counts for the results shown later too.
+export async function showView(page, exact) {
+  await page.$eval('#exact', (button, wanted) => {
+    if ((button.getAttribute('aria-pressed') === 'true') !== wanted) button.click();
+  }, exact);
 }
 
 export function tempDir() {

@@ -6,6 +6,8 @@
 //   node page_test.mjs SITE failures EXAMPLES_DIR no empty listing, a dropped folder, the line-end hint
 //   node page_test.mjs SITE line-ends EXAMPLES_DIR a file with LF line ends read with CR LF
 //   node page_test.mjs SITE links EXAMPLES_DIR    links between lines, Back, the fragment, search
+//   node page_test.mjs SITE annotated EXAMPLES_DIR the annotated view, the index, links only from code, the exact download
+//   node page_test.mjs SITE names EXAMPLES_DIR    names and comments: clicked, exported, imported, kept, taken back
 //   node page_test.mjs SITE access EXAMPLES_DIR   the accessibility tree, live region, print, contrast
 //   node page_test.mjs SITE start EXAMPLES_DIR    a start that cannot load the program
 //   node page_test.mjs SITE offline EXAMPLES_DIR  a reload without network, and the security policy
@@ -15,7 +17,7 @@ import {
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
+  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg, corpusDir] = process.argv.slice(2);
@@ -88,7 +90,8 @@ async function answerInView() {
       item: document.querySelector('#result-list li:last-child').className,
       itemText: document.querySelector('#result-list li:last-child .open').textContent,
       gloss: document.querySelector('#glosses').textContent,
-      offered: ['download', 'copy', 'find'].filter((id) => !document.getElementById(id).hidden).join(','),
+      offered: ['download', 'download-annotated', 'copy', 'copy-annotated', 'exact', 'notes', 'find', 'index']
+        .filter((id) => document.getElementById(id).getClientRects().length > 0).join(','),
     }));
     check.equal(`${at} failure: heading`, failed.heading, 'BAD.DAT: failed');
     check.equal(`${at} failure: list`, `${failed.item} ${failed.itemText}`, 'failed BAD.DAT (failed)');
@@ -117,7 +120,7 @@ async function answerInView() {
     await pickFiles(page, [demoDat('DEMO.DAT')]);
     await page.click('#copy');
     await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
-    check.equal('copy: note', await page.$eval('#copy-note', (n) => n.textContent), 'Copied the listing of DEMO.DAT.');
+    check.equal('copy: note', await page.$eval('#copy-note', (n) => n.textContent), 'Copied the exact listing of DEMO.DAT.');
     check.equal('copy: text', await page.evaluate(() => navigator.clipboard.readText()), cp437(demoListing));
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
@@ -170,6 +173,7 @@ const jumpProgram = Buffer.from([0, 0, 0, 0, 0x03, 0x01, 0x34, ...Array(0x134 - 
 async function links() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 1280, height: 600 });
+  await showView(page, true);
   await pickFiles(page, [fileOf('JUMPS.BIN', jumpProgram)]);
   const shown = await shownRun(page);
   check.truthy('the listing as text', shown.listing.startsWith('0004: 03 01 34    GOTO 0134\n0007: 00'));
@@ -490,7 +494,7 @@ async function keyboard() {
   check.equal('search: said', await page.$eval('#status', (status) => status.textContent), 'Not found.');
   await page.click('#copy');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
-  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the listing of DEMO.DAT.');
+  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the exact listing of DEMO.DAT.');
   check.equal('one live region', await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')].map((e) => e.id).join(',')), 'status');
 
   // Tab through the links of a listing longer than the window, forward and
@@ -621,10 +625,294 @@ async function lineEnds() {
     const read = await shownRun(page);
     check.bytes(`${name} with CR LF: the listing`, read.download, demoListing);
     check.equal(`${name} with CR LF: the listing's heading`, await page.$eval('#listing-heading', (h) => h.textContent),
-      'Listing of the file read with CR LF line ends');
+      'Annotated listing of the file read with CR LF line ends');
     check.equal(`${name} with CR LF: its result`, await page.$eval('#result-list li:last-child .open', (b) => b.textContent), `${name} (CR LF)`);
     check.equal(`${name} with CR LF: no button again`, await page.$eval('#line-ends', (p) => p.hidden), true);
   }
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+}
+
+// A program of every kind of line: an INTERRUPT, a GOSUB and a LOOKTAB at
+// the start, a run of ten NOPs that runs, a line that seven branches lead
+// to, END, a GOSUB that nothing reaches, the subroutine and the interrupt
+// routine, and at the end the table, whose first bytes spell GOTO 0004.
+const kindsProgram = Buffer.from([
+  0, 0, 0, 0,
+  0x49, 0x00, 0x35, 0x05, 0x00, 0x34, 0x1b, 0x00, 0x36, 0x19, 0x00, ...Array(10).fill(0),
+  0x16, 0x00, ...Array(7).fill([0x04, 0x00, 0x19]).flat(), 0xff,
+  0x05, 0x00, 0x04, 0x06, 0x07, 0x03, 0x00, 0x04, 0x00,
+]);
+const casesDir = join(examplesDir, '..', 'tests', 'e2e', 'cases');
+const caseFile = (name, file) => readFileSync(join(casesDir, name, file));
+
+// The links of the shown listing, as LINE>#TARGET, and the lines of the
+// marks with their sources.
+const linksOf = (page) => page.$$eval('#listing .line a:not(.from a)', (found) => found.map((a) => `${a.closest('.line').dataset.line}>${a.getAttribute('href')}`).join(','));
+const marksOf = (page) => page.$$eval('#listing .from', (found) => found.map((mark) => `${mark.closest('.line').dataset.line}<${[...mark.children].map((a) => a.getAttribute('aria-label').slice(5)).join(' ')}`).join(','));
+
+// The annotated view: the listing's default, the command line's annotated
+// listing in the panel, the download and the copy; tables and unreached
+// lines marked; links only in code that runs, every line that leads to a
+// line in its mark; an index of the cross-reference whose every entry is a
+// link; folded NOPs that unfold; and a switch to the exact listing, whose
+// download and copy stay the plain listing.
+async function annotatedView() {
+  const page = await openPage(browser, site.url);
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const demoAnnotated = caseFile('annotated-listing-of-the-demo', 'expected.stdout');
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  let shown = await shownRun(page);
+  check.equal('the default view', `${shown.exactView} ${await page.$eval('#listing-heading', (h) => h.textContent)}`, 'false Annotated listing');
+  check.equal('the annotated listing in the panel', shown.listing, cp437(demoAnnotated).replaceAll('\r\n', '\n'));
+  check.bytes('the annotated download', shown.annotated, demoAnnotated);
+  check.equal('its name', shown.annotatedName, 'DEMO.ANN');
+  check.bytes('the exact download', shown.download, demoListing);
+  await page.click('#copy-annotated');
+  await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
+  check.equal('the annotated copy', await page.evaluate(() => navigator.clipboard.readText()), cp437(demoAnnotated));
+
+  // The index is the cross-reference at the listing's end, entry by entry,
+  // each entry and each address in it a link to its line.
+  const crossReference = cp437(demoAnnotated).split('\r\n').filter((line) => line.startsWith(';   '))
+    .map((line) => line.slice(4).replace(/ {2,}/, ' ')).join('\n');
+  const index = await page.$$eval('#index li', (items) => items.map((item) => item.textContent).join('\n'));
+  check.equal('the index: the cross-reference', index, crossReference);
+  check.equal('the index: its headings', await page.$$eval('#index h4', (headings) => headings.map((h) => h.textContent).join(',')),
+    'Subroutines,Interrupt routines,Tables,Memory cells,Ports,System variables');
+  check.equal('the index: every entry a link', await page.$$eval('#index li', (items) => items.filter((item) => !item.firstElementChild || item.firstElementChild.tagName !== 'A').length), 0);
+  const indexLinks = await page.$$eval('#index a', (found) => found.map((a) => `${a.textContent}>${a.getAttribute('href')}`));
+  check.equal('the index: the links of the subroutine', indexLinks.slice(0, 2).join(','), 'SUB_0071>#0071,0035>#0035');
+  check.equal('the index: a cell leads to its first use', indexLinks.find((link) => link.startsWith('BYTE[1]')), 'BYTE[1]>#0014');
+  await page.click('#index a[href="#0071"]');
+  check.equal('an index link: the focus on its line', await page.evaluate(() => document.activeElement.dataset.line), '0071');
+  check.truthy('an index link: its line in view', await inView(page, '[data-line="0071"]'));
+  await page.goBack();
+  await page.waitForFunction(() => location.hash === '');
+  check.equal('Back: the focus on the index link', await page.evaluate(() => document.activeElement.getAttribute('href')), '#0071');
+
+  // The kinds of line, the links and the marks.
+  await pickFiles(page, [fileOf('KINDS.BIN', kindsProgram)]);
+  const ifs = Array.from({ length: 7 }, (_, i) => (0x1b + 3 * i).toString(16).padStart(4, '0'));
+  check.equal('links only in code that runs', await linksOf(page),
+    ['0004>#0035', '0007>#0034', '000a>#0036', ...ifs.map((line) => `${line}>#0019`)].join(','));
+  check.equal('every line that leads to a line in its mark', await marksOf(page), `0019<${ifs.join(' ')},0034<0007,0035<0004,0036<000a`);
+  const kinds = await page.evaluate(() => ['unreached', 'table'].map((kind) => [...document.querySelectorAll(`#listing .${kind}`)]
+    .map((run) => run.textContent.trim()).join('|')));
+  check.equal('unreached lines in a run of their own', kinds[0], '0031: 05 00 04    GOSUB 0004 ; unreached');
+  check.equal('the table in a run of its own', kinds[1], 'TAB_0036:\n0036: 03 00 04 00 TABLE 768,1024');
+  check.truthy('unreached lines dimmed', await page.evaluate(() => {
+    const colour = (selector) => getComputedStyle(document.querySelector(selector)).color;
+    return colour('#listing .unreached') !== colour('#listing');
+  }));
+
+  // The fold of NOPs opens into a line each and closes again.
+  const fold = () => page.$eval('#listing .fold', (button) => `${button.closest('.line').dataset.line} ${button.textContent} ${button.getAttribute('aria-expanded')}`);
+  check.equal('a folded run', await fold(), '000f NOP * 10 false');
+  await page.click('#listing .fold');
+  const nops = await page.$eval('#listing', (listing) => listing.textContent.split('\n').filter((line) => / NOP$/.test(line)).length);
+  check.equal('unfolded: a line each', `${await fold()} ${nops}`, '000f NOP true 10');
+  check.equal('unfolded: the focus on the fold', await page.evaluate(() => document.activeElement.className), 'fold');
+  check.truthy('unfolded: the NOP lines in the listing', (await shownRun(page)).listing.includes('0017: 00          NOP\n0018: 00          NOP\nL0019:\n0019: 16 00'));
+  await page.click('#listing .fold');
+  check.equal('folded again', await fold(), '000f NOP * 10 false');
+
+  // The exact listing a switch away: its links from code that runs alone
+  // (not from the table's GOTO, nor from the GOSUB that nothing reaches).
+  await page.click('#exact');
+  shown = await shownRun(page);
+  check.equal('the exact view', `${shown.exactView} ${await page.$eval('#listing-heading', (h) => h.textContent)}`, 'true Listing');
+  check.truthy('the exact listing in the panel', shown.listing.startsWith('0004: 49 00 35    INTERRUPT 0035\n'));
+  check.equal('exact: links only in code that runs', await linksOf(page),
+    ['0004>#0035', '0007>#0034', '000a>#0036', ...ifs.map((line) => `${line}>#0019`)].join(','));
+  check.equal('exact: no way to name', await page.$eval('#notes', (notes) => notes.getClientRects().length), 0);
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  shown = await shownRun(page);
+  check.equal('exact: the switch stays for the next result', shown.listing, cp437(demoListing).replaceAll('\r\n', '\n'));
+  await page.click('#copy');
+  await page.waitForFunction(() => document.querySelector('#copy-note').textContent.startsWith('Copied the exact'));
+  check.equal('the exact copy', await page.evaluate(() => navigator.clipboard.readText()), cp437(demoListing));
+  await page.click('#exact');
+  check.equal('back to the annotated view', (await shownRun(page)).listing, cp437(demoAnnotated).replaceAll('\r\n', '\n'));
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+}
+
+// Clicks character `offset` of the first place where the shown listing
+// holds `text`.
+async function clickInListing(page, text, offset = 0) {
+  const point = await page.evaluate((wanted, at) => {
+    const listing = document.querySelector('#listing');
+    let place = listing.textContent.indexOf(wanted);
+    if (place < 0) return null;
+    place += at;
+    const walker = document.createTreeWalker(listing, NodeFilter.SHOW_TEXT);
+    let node = walker.nextNode();
+    while (place >= node.data.length) {
+      place -= node.data.length;
+      node = walker.nextNode();
+    }
+    const range = document.createRange();
+    range.setStart(node, place);
+    range.setEnd(node, place + 1);
+    window.scrollBy(0, range.getBoundingClientRect().top - window.innerHeight / 2);
+    const box = range.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }, text, offset);
+  if (!point) throw new Error(`the listing holds no ${text}`);
+  await page.mouse.click(point.x, point.y);
+}
+
+// Fills in form `form` (name or comment) by hand and sends it.
+async function fillAndSave(page, form, what, text) {
+  await page.evaluate((id, values) => {
+    document.querySelector('#status').textContent = '';
+    document.getElementById(`${id}-what`).value = values[0];
+    document.getElementById(`${id}-text`).value = values[1];
+  }, form, [what, text]);
+  await page.click(`#${form === 'name' ? 'naming' : 'commenting'} button`);
+  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
+}
+
+// Types `text` into the field that has the focus, in the place of what it
+// holds, and sends its form.
+async function typeAndSave(page, text) {
+  await page.evaluate(() => {
+    document.querySelector('#status').textContent = '';
+    document.activeElement.select();
+  });
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
+}
+
+const status = (page) => page.$eval('#status', (element) => element.textContent);
+const exported = (page) => page.evaluate(async () => Array.from(new Uint8Array(await document.querySelector('#export').blob.arrayBuffer())));
+
+// Imports the info file at `path` into the shown result.
+async function importInfo(page, path) {
+  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+  await (await page.$('#import')).uploadFile(path);
+  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
+}
+
+// Names and comments: given by clicks in the annotated view, they stand in
+// every line that uses them and in the index, and the annotated listing is
+// the command line's with the same info file; the export is that file,
+// which imported elsewhere gives the same listing; they survive a reload,
+// also offline, whichever file the program comes from; Undo takes back the
+// last change; an info file with problems shows them with their lines, as
+// the command line does.
+async function names() {
+  const named = caseFile('info-file-names-and-comments-in-the-annotated-listing', 'expected.stdout');
+  const infoFile = caseFile('info-file-names-and-comments-in-the-annotated-listing', join('files', 'DEMO.info'));
+  let page = await openPage(browser, site.url);
+  await page.setViewport({ width: 1280, height: 800 });
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  check.equal('no names yet: nothing to take back', await page.$eval('#undo', (button) => button.disabled), true);
+  await page.click('#edit');
+  check.equal('edit mode: the forms shown', await page.$eval('#naming', (form) => form.getClientRects().length > 0), true);
+
+  // A label, a jump operand (a link, not followed now), a cell, a line.
+  await clickInListing(page, 'L0016:', 2);
+  check.equal('a label picked', await page.evaluate(() => `${document.querySelector('#name-what').value} ${document.activeElement.value}`), '0016 L0016');
+  await typeAndSave(page, 'Anzeige');
+  check.equal('named: said', await status(page), 'Named 0016 Anzeige.');
+  await clickInListing(page, 'GOSUB SUB_0071', 8);
+  check.equal('a jump operand picked, not followed', await page.evaluate(() => `${document.querySelector('#name-what').value} ${location.hash}`), '0071 ');
+  await typeAndSave(page, 'Blinken');
+  await clickInListing(page, 'POP BYTE[1]', 6);
+  check.equal('a cell picked', await page.$eval('#name-what', (field) => field.value), 'BYTE[1]');
+  await typeAndSave(page, 'Zähler');
+  await clickInListing(page, '0027: 59 07', 2);
+  check.equal('a line picked', await page.evaluate(() => `${document.querySelector('#comment-what').value} ${document.activeElement.id}`), '0027 comment-text');
+  await typeAndSave(page, 'Zählerstand aufs LCD');
+  let shown = await shownRun(page);
+  check.bytes('the names in every line: the command line\'s listing with the info file', shown.annotated, named);
+  check.equal('the names in the panel', shown.listing, cp437(named).replaceAll('\r\n', '\n'));
+  const index = await page.$eval('#index', (element) => element.textContent);
+  check.truthy(`the names in the index (${index})`, index.includes('Blinken called at 0035') && index.includes('Zähler (BYTE[1]) read at 0031'));
+  const infoLines = infoFile.toString('utf-8').split('\n').slice(1).join('\n');
+  check.equal('the export: the info file', Buffer.from(await exported(page)).toString('utf-8'), infoLines);
+  check.equal('the export\'s name', await page.$eval('#export', (link) => link.download), 'DEMO.info');
+
+  // Undo takes back the last change; the form names by hand too.
+  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+  await page.click('#undo');
+  check.truthy('undo: the comment gone', !(await shownRun(page)).listing.includes('Zählerstand'));
+  check.equal('undo: said', await status(page), 'The last change was taken back.');
+  await fillAndSave(page, 'comment', '27', 'Zählerstand aufs LCD');
+  check.bytes('by hand: the same listing', (await shownRun(page)).annotated, named);
+
+  // A name that stands for another place already is refused, with the
+  // line of the problem, and changes nothing.
+  await fillAndSave(page, 'name', 'Blinken', 'Anzeige');
+  check.equal('a name taken: the problem', await page.$eval('#info-problems', (box) => box.textContent),
+    'meldor: DEMO.info:2: Anzeige steht schon fuer 0016 (Zeile 1)\n');
+  check.equal('a name taken: said', await status(page), 'Nothing changed: meldor: DEMO.info:2: Anzeige steht schon fuer 0016 (Zeile 1)');
+  check.bytes('a name taken: the listing as it was', (await shownRun(page)).annotated, named);
+
+  // The real download of the export.
+  const downloads = tempDir();
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#export');
+  const saved = join(downloads, 'DEMO.info');
+  for (let i = 0; i < 100 && !existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 50));
+  check.truthy('the export is saved', existsSync(saved));
+
+  // A reload, then offline: the names are kept for the program's bytes,
+  // here from its BIN file.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await pickFiles(page, [join(examplesDir, 'DEMO.BIN')]);
+  check.bytes('after a reload: the names', (await shownRun(page)).annotated, named);
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  check.bytes('offline: the names', (await shownRun(page)).annotated, named);
+  check.equal('page errors', page.errors.join('\n'), '');
+  await page.close();
+
+  // Import, export, import again: elsewhere (a browser that keeps nothing
+  // of the first), the same names; the export is the file imported.
+  let exportedBytes = null;
+  for (const path of [saved, join(casesDir, 'info-file-names-and-comments-in-the-annotated-listing', 'files', 'DEMO.info')]) {
+    const fresh = await browser.createBrowserContext();
+    page = await openPage(fresh, site.url);
+    await pickFiles(page, [demoDat('DEMO.DAT')]);
+    await importInfo(page, path);
+    check.equal(`import of ${path.slice(-30)}: said`, await status(page), 'Imported DEMO.info.');
+    check.bytes(`import of ${path.slice(-30)}: the names`, (await shownRun(page)).annotated, named);
+    check.bytes(`import of ${path.slice(-30)}: the export is the file`, await exported(page), readFileSync(path));
+    if (exportedBytes === null) exportedBytes = await exported(page);
+    await page.close();
+    await fresh.close();
+  }
+
+  // Files with problems: each shown with its line as the command line
+  // writes it; a fatal one changes nothing, the others leave the rest
+  // applied.
+  page = await openPage(browser, site.url);
+  await pickFiles(page, [demoDat('DEMO.DAT')]);
+  const plain = (await shownRun(page)).annotated;
+  for (const [name, changes] of [['info-file-problems-end-the-run', false], ['info-file-name-inside-an-instruction-is-left-out', true]]) {
+    await importInfo(page, join(casesDir, name, 'files', 'DEMO.info'));
+    const lines = cp437(caseFile(name, 'expected.screen')).split('\n').filter((line) => line.startsWith('meldor: ')).join('\n');
+    check.equal(`${name}: the problems`, await page.$eval('#info-problems', (box) => box.textContent), `${lines}\n`);
+    check.equal(`${name}: shown`, await page.$eval('#info-problems', (box) => box.getClientRects().length > 0), true);
+    const after = (await shownRun(page)).annotated;
+    if (changes) check.bytes(`${name}: the rest applied`, after, caseFile(name, 'expected.stdout'));
+    else check.bytes(`${name}: nothing changed`, after, plain);
+  }
+  // A file that is no UTF-8 text: the program reads its bytes as they are.
+  await importInfo(page, fileOf('LATIN1.info', Buffer.from('name 0016 Z\xe4hler\n', 'latin1')));
+  check.equal('a file that is no UTF-8: the problem', await page.$eval('#info-problems', (box) => box.textContent),
+    'meldor: LATIN1.info:1: kein UTF-8\n');
+  check.bytes('a file that is no UTF-8: nothing changed', (await shownRun(page)).annotated, caseFile('info-file-name-inside-an-instruction-is-left-out', 'expected.stdout'));
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
@@ -761,6 +1049,8 @@ await runChecks(check, browser, site, async () => {
   else if (mode === 'failures') await failures();
   else if (mode === 'line-ends') await lineEnds();
   else if (mode === 'links') await links();
+  else if (mode === 'annotated') await annotatedView();
+  else if (mode === 'names') await names();
   else if (mode === 'access') await access();
   else if (mode === 'start') await start();
   else if (mode === 'offline') {

@@ -6,7 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun,
+  Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun, showView,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesDir] = process.argv.slice(2);
@@ -177,6 +177,9 @@ async function uploadOn(page, name, act, closes = true) {
   await page.waitForFunction(() => document.body.dataset.state === 'done');
   const seconds = (Date.now() - started) / 1000;
   const shown = await shownRun(page);
+  await showView(page, true);
+  shown.exactListing = (await shownRun(page)).listing;
+  await showView(page, false);
   shown.heading = await page.$eval('#shown-name', (h) => h.textContent);
   shown.glosses = await page.$eval('#glosses', (g) => g.textContent);
   const record = await page.evaluate(() => window.fakeSerial);
@@ -317,7 +320,8 @@ async function cases() {
     check.truthy('success: screen', shown.screen.endsWith(
       `${head} Fertig!\nIch lese den CCONTROL-Code.\n${program.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`));
     check.bytes('success: download', shown.download, demoListing);
-    check.equal('success: listing panel', shown.listing, cp437(demoListing).replaceAll('\r\n', '\n'));
+    check.equal('success: the annotated listing', `${shown.annotatedName} ${shown.listing.includes('GOSUB SUB_0071')}`, 'COM1.ANN true');
+    check.equal('success: listing panel', shown.exactListing, cp437(demoListing).replaceAll('\r\n', '\n'));
     check.equal('success: download name', shown.downloadName, 'COM1.LST');
   }
 

@@ -2,8 +2,10 @@
 """The Windows program's upload under wine, against a controller played on a
 pseudo-terminal that the wine prefix has as COM1: the whole transcript and
 listing of a good upload, no answer, a transmission error, and Esc and
-Ctrl-C on a console that wine keeps on a pseudo-terminal; and a listing on
-such a console, with the cursor moved to column 79 at its end.
+Ctrl-C on a console that wine keeps on a pseudo-terminal; a listing on such
+a console, which leaves the cursor where it is at its end, also for a pager
+and a batch file's echo after it; names and environment values on the
+console.
 
     console_and_upload_test.py MELDOR_WINE PORTS_DIR EXAMPLES_DIR
 """
@@ -111,7 +113,7 @@ STRICT = {"MELDOR_STATUS": "strict"}
 def run_redirected(controller, argument="1", **environment):
     """Runs the program with its screen and listing in pipes."""
     result = subprocess.run([meldor, argument], stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=30, env=dict(os.environ, LC_ALL="C", **environment))
+                            timeout=30, env={**os.environ, "LC_ALL": "C", **environment})
     ended = time.monotonic()
     return result, ended, controller.finish() if controller else None
 
@@ -188,18 +190,31 @@ query = subprocess.run([os.path.join(os.path.dirname(meldor), "wine-run"), "reg"
                         "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM"], stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=60)
 listed = sorted(re.findall(rb"REG_SZ\s+(\S+)", query.stdout), key=lambda n: int(n[3:]))
-guide = (b"meldor: Serielle Schnittstellen: " + b" ".join(listed) + b"; Wahl mit set MELDOR_COM1=" +
-         listed[0] + b", dann meldor 1\r\n") if listed else b""
-for name, port, first_line in (
-        ("port not there", "COM87", b"meldor: COM87: File not found.\r\n"),
-        ("no serial port", "NUL", b"meldor: NUL: ist keine serielle Schnittstelle\r\n"),
-        ("a folder", "C:\\windows", b"meldor: C:\\windows: ist keine serielle Schnittstelle\r\n"),
-        ("blanks around the name", "  NUL ", b"meldor: NUL: ist keine serielle Schnittstelle\r\n")):
-    result, _, _ = run_redirected(None, MELDOR_COM1=port)
+# The guide: the ports on one line, the commands of both shells on the next,
+# each within 79 columns.
+guide = (b"meldor: Serielle Schnittstellen: " + b" ".join(listed) + b"\r\nmeldor: set MELDOR_COM1=" +
+         listed[0] + b" oder $env:MELDOR_COM1='" + listed[0] + b"', dann meldor 1\r\n"
+         ) if listed else b""
+# The device that the variable names is said first ("COM1 ist ..."), in code
+# page 437 into a file, as the system keeps it (an umlaut included).
+for name, port, said, first_line in (
+        ("port not there", "COM87", b"COM87", b"meldor: COM87: File not found.\r\n"),
+        ("no serial port", "NUL", b"NUL", b"meldor: NUL: ist keine serielle Schnittstelle\r\n"),
+        ("a folder", "C:\\windows", b"C:\\windows",
+         b"meldor: C:\\windows: ist keine serielle Schnittstelle\r\n"),
+        ("blanks around the name", "  NUL ", b"NUL",
+         b"meldor: NUL: ist keine serielle Schnittstelle\r\n"),
+        ("a name with an umlaut", "Pr\u00fcfung", b"Pr\x81fung", b"meldor: Pr\x81fung: ")):
+    # Under a UTF-8 locale wine hands the umlaut on as the character it is.
+    result, _, _ = run_redirected(None, MELDOR_COM1=port, LC_ALL="C.UTF-8")
     check(name + ": the ports the registry lists", listed, query.stdout)
-    check(name + ": guiding line", result.stderr == BANNER + ASKING + first_line + guide,
-          result.stderr)
+    before = BANNER + ASKING + b"meldor: COM1 ist " + said + b"\r\n" + first_line
+    check(name + ": guiding line", result.stderr.startswith(before) and
+          result.stderr.endswith(b"\r\n" + guide) and result.stderr.count(b"\r\n") ==
+          before.count(b"\r\n") + (1 if first_line.endswith(b": ") else 0) + 2, result.stderr)
     check(name + ": exit status 1", result.returncode == 1, result.returncode)
+    check(name + ": no line beyond 79 columns",
+          max(len(line) for line in result.stderr.split(b"\r\n")) <= 79, result.stderr)
 
 # No answer: the run ends somewhat more than 0.75 s after the request.
 controller = Controller({})
@@ -242,7 +257,7 @@ for name, replies, status in (("good upload", {1: IDENTIFICATION, 3: b"1\r\xff"}
 
 
 def run_on_console(controller, keys, argument="1", own_console=False, wait_for=CONNECTING,
-                   more_environment=None):
+                   more_environment=None, batch=False):
     """Runs the program on a console that wine keeps on a pseudo-terminal,
     started from cmd, or with `own_console` as the only process on it (as
     a double-click starts it); once the console shows `wait_for`, `keys` are
@@ -255,6 +270,8 @@ def run_on_console(controller, keys, argument="1", own_console=False, wait_for=C
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
     command = [meldor, argument] if own_console else [wine_run, "cmd", "/c", meldor_exe, argument]
+    if batch:  # `argument` is a batch file that cmd runs
+        command = [wine_run, "cmd", "/c", argument]
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
                                env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm",
                                         **(more_environment or {})),
@@ -318,14 +335,42 @@ check("Ctrl-C on the console: line settings restored",
       same_line_settings(controller.before, after), (controller.before, after))
 
 # A listing on the console: the texts as their characters, and at the end
-# the cursor on column 79 of the row below "Programmende." (wine's console
-# draws the move as 78 columns forward).
+# the cursor stays where "Programmende." left it (wine's console would draw
+# a move to column 79 as 78 columns forward).
+# wine's console draws runs of blanks as moves forward too; the move to
+# column 79 would be one of 78 columns.
+CURSOR_MOVE = rb"\x1b\[78C|\x1b\[\d+;79H"
 status, shown, _ = run_on_console(None, [], os.path.join(examples, "DEMO.BIN"))
 check("listing on the console: exit status 0", status == 0, status)
 check("listing on the console: the lines", b"0085: ff          END\r\r\n" in shown, shown[-500:])
-check("listing on the console: the cursor to column 79 at the end",
-      re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*\x1b\[(78C|\d+;79H)$", shown),
-      shown[-200:])
+check("listing on the console: no cursor move at the end",
+      re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*$", shown) and
+      not re.search(CURSOR_MOVE, shown), shown[-200:])
+
+# A batch file that pipes the listing into more and echoes a line after
+# meldor: the listing and the echo begin at the first column.
+with tempfile.TemporaryDirectory() as folder:
+    batch = os.path.join(folder, "LIST.BAT")
+    demo_dat = "Z:" + os.path.join(os.path.abspath(examples), "DEMO.DAT").replace("/", "\\")
+    with open(batch, "wb") as f:
+        f.write(("@echo off\r\n%s %s | more\r\necho after meldor\r\n" %
+                 (meldor_exe, demo_dat)).encode())
+    status, shown, _ = run_on_console(None, [], "Z:" + batch.replace("/", "\\"),
+                                      wait_for=b"\xff\xff", batch=True)
+check("a batch file: meldor DEMO | more, then echo: exit status 0", status == 0, status)
+check("a batch file: the listing from more begins at the first column",
+      re.search(rb"Programmende\.\r\r\n(\x1b\[\?25[hl])*0004: 48 05       BAUD 5\r", shown),
+      shown[:1200])
+check("a batch file: the echo after meldor begins at the first column",
+      re.search(rb"0085: ff          END\r\r\n(\x1b\[\?25[hl]|\r\r\n)*after meldor", shown) and
+      not re.search(CURSOR_MOVE, shown), shown[-400:])
+
+# A name with a C1 control (U+009B, a CSI for many terminals) and an escape
+# sequence in it: on the console each control shows as "?".
+status, shown, _ = run_on_console(None, [], "A\u009b2JB\x1b[31m", wait_for=b"\xff\xff")
+check("a name on the console: its controls shown as ?",
+      shown.count(b"A?2JB?[31m.DAT") == 2 and "\u009b".encode() not in shown and
+      b"\x1b[31m" not in shown and status == 0, (status, shown[-300:]))
 
 # A console of its own (a double-click, a file dropped onto the program):
 # the run ends by asking for a key and waits for it; from cmd it does not.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "hosts/windows/console.hpp"
+#include "hosts/windows/windows_host.hpp"
 
 namespace meldor {
 namespace {
@@ -54,6 +55,25 @@ class RedirectedChannels : public ::testing::Test {
   fs::path out_path_, err_path_;
   HANDLE old_out_ = nullptr, old_err_ = nullptr, out_ = nullptr, err_ = nullptr;
 };
+
+// The wait for a key at the end: only the one process on a console of its
+// own, with all three standard handles on it.
+TEST(OwnConsole, WaitsForAKeyOnlyAsTheOneProcessOnItsConsole) {
+  const struct {
+    unsigned long processes;  // 0: GetConsoleProcessList failed (no console)
+    bool consoles;
+    bool waits;
+  } cases[] = {
+      {1, true, true},    // a double-click, a file dropped onto it
+      {2, true, false},   // from cmd or PowerShell
+      {3, true, false},   // from a batch file in cmd
+      {1, false, false},  // a handle redirected
+      {2, false, false}, {0, false, false}, {0, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(waits_for_key(c.processes, c.consoles), c.waits) << c.processes << " " << c.consoles;
+  }
+}
 
 TEST_F(RedirectedChannels, FilesAreNoConsoleAndNeitherIsTheNullDevice) {
   EXPECT_FALSE(is_console(out_));

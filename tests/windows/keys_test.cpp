@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "hosts/windows/devices.hpp"
+#include "hosts/windows/keyboard.hpp"
 #include "hosts/windows/text.hpp"
 #include "platform/cp437.hpp"
 

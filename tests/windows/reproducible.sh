@@ -3,9 +3,9 @@
 # second build of the same sources in another folder gives the same bytes;
 # and the ZIP made with SOURCE_DATE_EPOCH is the same from both builds.
 #
-#   reproducible.sh SOURCE_DIR BUILD_DIR VERSION
+#   reproducible.sh SOURCE_DIR BUILD_DIR VERSION TOOLCHAIN_FILE
 set -u
-source_dir=$1 build_dir=$2 version=$3
+source_dir=$1 build_dir=$2 version=$3 toolchain=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -20,7 +20,7 @@ print("PE time stamp: %d" % stamp)
 texts = data.decode("utf-16-le", "ignore") + data[1:].decode("utf-16-le", "ignore")
 ok = stamp == 0
 for key, value in (("ProductName", "meldor"), ("ProductVersion", sys.argv[2]),
-                   ("FileVersion", sys.argv[2]), ("LegalCopyright", "MIT License")):
+                   ("FileVersion", sys.argv[2]), ("LegalCopyright", "Copyright (c) 2026 The meldor developers")):
     found = re.search(key + "\0+" + re.escape(value), texts)
     print("%s: %s" % (key, "found" if found else "missing"))
     ok = ok and found is not None
@@ -29,7 +29,7 @@ PY
 
 # A second build, of the program alone, in a folder of another name.
 second=$work/second-build
-cmake -S "$source_dir" -B "$second" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake" \
+cmake -S "$source_dir" -B "$second" --toolchain "$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; fail "the second build does not configure"; }
 cmake --build "$second" --target meldor -j 4 >"$work/build.log" 2>&1 ||
@@ -41,8 +41,8 @@ for tree in "$build_dir" "$second"; do
   (cd "$tree" && SOURCE_DATE_EPOCH=1700000000 cpack -G ZIP -B "$work/zip-$name" \
     >"$work/cpack-$name.log" 2>&1) || { cat "$work/cpack-$name.log"; fail "cpack in $tree"; }
 done
-first_zip=$(ls "$work/zip-$(basename "$build_dir")"/meldor-*-win64.zip)
-second_zip=$(ls "$work/zip-second-build"/meldor-*-win64.zip)
+first_zip=$(ls "$work/zip-$(basename "$build_dir")"/meldor-*-win*.zip)
+second_zip=$(ls "$work/zip-second-build"/meldor-*-win*.zip)
 cmp "$first_zip" "$second_zip" || fail "the two ZIPs differ"
 unzip -l "$first_zip"
 exit $failed

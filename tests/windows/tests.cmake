@@ -51,8 +51,22 @@ endforeach()
 # with SOURCE_DATE_EPOCH, the same ZIP.
 add_test(NAME windows.reproducible
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/reproducible.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_TOOLCHAIN_FILE})
 set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 300 LABELS package)
+
+# The ZIP as a user meets it: unpacked as README.txt says, and README.txt's
+# cmd command lines run there; what the exe carries for a release.
+add_test(NAME windows.zip-as-unpacked
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.py
+                 ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(windows.zip-as-unpacked PROPERTIES TIMEOUT 300 LABELS package)
+
+# The scoop and winget manifests of a release, made from this build's ZIP,
+# against the schemas kept in packaging/windows/schemas (offline).
+add_test(NAME windows.package-manager-manifests
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/manifests_test.py
+                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows.package-manager-manifests PROPERTIES TIMEOUT 300 LABELS package)
 
 # Many complete runs in a row, each of which ends with status 0 (the loop of
 # 5000 is the same script run by hand).
@@ -80,10 +94,16 @@ endif()
 # Esc, Ctrl-C and a listing on a console that wine keeps on a
 # pseudo-terminal.
 add_test(NAME wine.console-and-upload
-         COMMAND Python3::Interpreter
+         COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_and_upload_test.py ${meldor_wine}
                  ${MELDOR_WINE_PORTS} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(wine.console-and-upload PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine-ports)
+
+# A Windows program that exits with a status other than 0 fails under wine
+# too: a missing file in the strict style exits 2.
+add_test(NAME wine.a-failing-program-fails COMMAND meldor NOSUCH)
+set_tests_properties(wine.a-failing-program-fails PROPERTIES ENVIRONMENT MELDOR_STATUS=strict
+                                                             WILL_FAIL TRUE TIMEOUT 60)
 
 # The report below, on a log of its own.
 add_test(NAME wine.second-runs-named

@@ -112,29 +112,60 @@ function hostOf(run) {
   };
 }
 
-// The targets of the lines of the last run's listing, as the program has
-// them (layout.js reads them).
-function lineTargets() {
-  const count = core._meldor_line_target_words();
-  const at = core._meldor_line_targets() / 4;
-  return core.HEAPU32.slice(at, at + count);
+// Bytes of the program's memory: `pointer` and `size` as its entries give
+// them, copied.
+const bytesAt = (pointer, size) => core.HEAPU8.slice(pointer, pointer + size);
+
+// What the analysis of the program analysed last found: the annotated
+// listing (its bytes), the JSON document (parsed) and the kind of each place
+// it named, by address (0 a label, 1 a subroutine, 2 an interrupt routine,
+// 3 a table). Nothing when the run listed nothing.
+function analysisOf() {
+  const size = core._meldor_json_listing_size();
+  if (size === 0) return null;
+  const parsed = JSON.parse(utf8.decode(core.HEAPU8.subarray(core._meldor_json_listing(), core._meldor_json_listing() + size)));
+  const at = core._meldor_names() / 4;
+  const kinds = new Map();
+  for (const word of core.HEAPU32.subarray(at, at + core._meldor_name_count())) kinds.set(word >> 2, word & 3);
+  return {
+    ...parsed,
+    kinds,
+    annotatedBytes: bytesAt(core._meldor_annotated_listing(), core._meldor_annotated_listing_size()),
+  };
 }
 
-// Runs `entry` of the program for `run`. Gives the targets of its listing's
-// lines; or, when the program stopped under the run (a trap, a rejection),
+// Analyses the prefixed program `image` again with the info file `bytes`
+// (UTF-8), which its problems call `name`. Gives the problems (one
+// "meldor: NAME:LINE: ..." line each, as the command line writes them) and,
+// unless one of them was fatal, the new analysis.
+export function annotate(image, name, bytes) {
+  const memory = core._malloc(image.length + bytes.length + 1);
+  core.HEAPU8.set(image, memory);
+  core.HEAPU8.set(bytes, memory + image.length);
+  const failed = core.ccall('meldor_annotate', 'number', ['number', 'number', 'string', 'number', 'number'],
+    [memory, image.length, name, memory + image.length, bytes.length]);
+  core._free(memory);
+  return {
+    problems: decodeCp437(bytesAt(core._meldor_info_problems(), core._meldor_info_problems_size())),
+    analysis: failed ? null : analysisOf(),
+  };
+}
+
+// Runs `entry` of the program for `run`. Gives the analysis of what it
+// listed; or, when the program stopped under the run (a trap, a rejection),
 // the page's word on it, and a fresh program for the next run.
 async function runCore(run, entry, types, args) {
   const host = hostOf(run);
   core.meldorHost = host;
   try {
     await core.ccall(entry, 'number', types, args, { async: true });
-    return { targets: lineTargets() };
+    return { analysis: analysisOf() };
   } catch (error) {
     await host.closePort().catch(() => {});
     core = await createMeldor({ meldorHost: null }).catch(whenLoadFails);
     return {
       pageError: `The page's program stopped unexpectedly (${errorText(error)}). Try again; if it stays so, reload the page.`,
-      targets: new Uint32Array(0),
+      analysis: null,
     };
   }
 }

@@ -3,7 +3,7 @@
 // which link was followed from it. Opening another result gives the URL the
 // line of that result, or none; Back and Forward go to the result and the
 // line, or the link, of their entry.
-import { lineOfDigits } from './layout.js';
+import { lineShowing } from './output.js';
 
 // The fragment that the page was opened with: a link to a line, passed on.
 let shared = location.hash;
@@ -40,7 +40,7 @@ export function takeSharedFragment(result) {
   if (result.failed || !result.layout) {
     return { line: undefined, note: `The address ${fragment} names a line of a listing, but ${result.title} has none.` };
   }
-  const line = lineOfDigits(result.layout, digits);
+  const line = lineShowing(result, digits);
   if (line === undefined) return { line, note: `The address ${fragment} names no line of ${result.title}.` };
   result.line = digits;
   return { line, note: '' };

@@ -2,21 +2,27 @@
 // through the program (meldor-core.js and its wasm), one run at a time. The
 // page keeps the screen messages and the listing bytes of a bounded number
 // of runs, explains the program's German messages in English, and shows a
-// listing with its jumps, calls and table reads as links between its lines.
-// This module starts it: it loads the program and connects the controls.
+// listing: annotated, with its jumps, calls and table reads as links between
+// its lines, an index and the user's names and comments, or exact. This
+// module starts it: it loads the program and connects the controls.
 import { loadCore } from './core.js';
 import { decodeCp437 } from './cp437.js';
+import { pickInListing, setUpEditing, showEditing } from './editing.js';
 import { fragmentDigits, recordLink } from './fragment.js';
 import { lineOfDigits } from './layout.js';
 import { announce } from './live.js';
-import { show, shownResult } from './output.js';
 import {
-  listFiles, listFolder, listWithCrLf, removeAll, runningRun, uploadFrom, watchQueue,
+  lineShowing, show, showExact, shownResult,
+} from './output.js';
+import {
+  listFiles, listFolder, listWithCrLf, removeAll, runningRun, takeKeptNames, uploadFrom, watchQueue,
 } from './queue.js';
 import { resultById } from './results.js';
 import { find, findAnew } from './search.js';
 import { $, errorText } from './text.js';
-import { focusLink, goToLine, placeOfLink } from './view.js';
+import {
+  focusElement, goToLine, linkOfLine, placeOfLink,
+} from './view.js';
 
 const hasSerial = 'serial' in navigator;
 
@@ -62,8 +68,11 @@ function drop(event) {
   }
 }
 
-// A link of the listing followed, by a click or by Enter: the line it leads
-// to takes the focus; Back brings the focus back to the link.
+const indexLinks = () => $('index-entries').querySelectorAll('a');
+
+// A link of the listing or of the index followed, by a click or by Enter:
+// the line it leads to takes the focus; Back brings the focus back to the
+// link.
 function followLink(event) {
   const link = event.target.closest('a');
   const result = shownResult();
@@ -72,8 +81,15 @@ function followLink(event) {
   const line = lineOfDigits(result.layout, digits);
   if (line === undefined) return;
   event.preventDefault();
-  recordLink(result, placeOfLink(link), digits);
+  const inIndex = Boolean(link.closest('#index'));
+  recordLink(result, inIndex ? { entry: [...indexLinks()].indexOf(link) } : placeOfLink(link), digits);
   goToLine(result.layout, line, true);
+}
+
+// A click in the listing: a fold opened or closed, a thing to name or a
+// line to comment on picked, or a link followed.
+function clickListing(event) {
+  if (!pickInListing(event)) followLink(event);
 }
 
 // Back, Forward, and a fragment typed into the address: the result of the
@@ -88,17 +104,21 @@ function goToEntry(event) {
       return;
     }
     result = other;
+    takeKeptNames(result);
     show(result, false);
+    showEditing();
   }
   if (!result || !result.layout) return;
   if (state && state.link) {
-    const line = lineOfDigits(result.layout, state.link.line);
-    if (line !== undefined) focusLink(result.layout, line, state.link.index);
+    const { entry } = state.link;
+    const line = lineOfDigits(result.layout, state.link.line || '');
+    if (entry !== undefined) focusElement(indexLinks()[entry]);
+    else if (line !== undefined) focusElement(linkOfLine(result.layout, line, state.link.index));
     return;
   }
   const digits = fragmentDigits();
   if (digits === '') return;
-  const line = lineOfDigits(result.layout, digits);
+  const line = lineShowing(result, digits);
   if (line === undefined) {
     announce(`The address #${digits} names no line of ${result.title}.`);
     return;
@@ -107,16 +127,29 @@ function goToEntry(event) {
   goToLine(result.layout, line, true);
 }
 
-async function copyListing() {
+// Copies the exact listing, or with `annotated` the annotated one.
+async function copyListing(annotated) {
   const note = $('copy-note');
   const result = shownResult();
+  const which = annotated ? 'annotated' : 'exact';
   try {
-    await navigator.clipboard.writeText(decodeCp437(result.listingBytes));
-    note.textContent = `Copied the listing of ${result.title}.`;
+    await navigator.clipboard.writeText(decodeCp437(annotated ? result.annotatedBytes : result.listingBytes));
+    note.textContent = `Copied the ${which} listing of ${result.title}.`;
   } catch (error) {
     note.textContent = `Not copied: ${errorText(error)}`;
   }
   announce(note.textContent);
+}
+
+// The switch between the annotated view and the exact one: the line in
+// view of the URL stays in view.
+function switchView() {
+  const result = shownResult();
+  showExact($('exact').getAttribute('aria-pressed') !== 'true');
+  showEditing();
+  const line = result && result.line && lineOfDigits(result.layout, result.line);
+  if (line !== undefined && line !== null) goToLine(result.layout, line);
+  announce($('exact').getAttribute('aria-pressed') === 'true' ? 'The exact listing.' : 'The annotated listing.');
 }
 
 // The search bar stays at the top of the window while the listing scrolls:
@@ -144,7 +177,9 @@ function setUp() {
     if (event.key === 'Escape') pressEsc();
   });
   $('stop').addEventListener('click', pressEsc);
-  $('copy').addEventListener('click', copyListing);
+  $('copy').addEventListener('click', () => copyListing(false));
+  $('copy-annotated').addEventListener('click', () => copyListing(true));
+  $('exact').addEventListener('click', switchView);
   $('crlf').addEventListener('click', () => listWithCrLf(shownResult()));
   $('remove-all').addEventListener('click', () => {
     removeAll();
@@ -155,7 +190,16 @@ function setUp() {
     if (event.key === 'Enter') find(shownResult(), !event.shiftKey);
   });
   $('search').addEventListener('input', () => findAnew(shownResult()));
-  $('listing').addEventListener('click', followLink);
+  $('listing').addEventListener('click', clickListing);
+  $('index').addEventListener('click', (event) => {
+    if (!pickInListing(event)) followLink(event);
+  });
+  // The index stands open beside the listing on a wide screen, closed above
+  // it on a narrow one.
+  const wide = matchMedia('(min-width: 75rem)');
+  $('index').open = wide.matches;
+  wide.addEventListener('change', () => { $('index').open = wide.matches; });
+  setUpEditing();
   window.addEventListener('popstate', goToEntry);
   keepBelowSearchBar();
   // Upload is off while a run goes on; files picked meanwhile wait their turn.

@@ -1,9 +1,13 @@
 // The result in view: its heading, its screen messages with their English
-// explanations, the download, the copy, the search and its listing. A run
-// that goes on is shown live: its messages as they arrive. A part that a
-// result does not have (a listing, screen messages) is not shown at all,
+// explanations, the downloads, the copies, the search, its listing in the
+// view chosen (the annotated listing, or the exact one) and the index. A
+// run that goes on is shown live: its messages as they arrive. A part that
+// a result does not have (a listing, screen messages) is not shown at all,
 // so that it leaves no empty box and nothing in the tab order.
+import { decodeCp437 } from './cp437.js';
 import { glossesOf, hasLineEndHint } from './glosses.js';
+import { showIndex } from './index.js';
+import { layOutAnnotated, layOutExact, lineOfDigits } from './layout.js';
 import { markShown } from './results.js';
 import { clearSearchNote } from './search.js';
 import { clearListing, showListing } from './view.js';
@@ -11,28 +15,102 @@ import { $ } from './text.js';
 
 let shown = null;
 let live = null;
-let downloadUrl = '';
+// The view: the annotated listing, the default, or the exact one.
+let exactView = false;
+const downloadUrls = new Map();
 
 // The result whose listing is in view, if any.
 export const shownResult = () => shown;
 
-function setDownload(result) {
-  if (downloadUrl) URL.revokeObjectURL(downloadUrl);
-  downloadUrl = '';
-  const download = $('download');
-  if (!result) return;
-  download.blob = new Blob([result.listingBytes], { type: 'application/octet-stream' });
-  downloadUrl = URL.createObjectURL(download.blob);
-  download.href = downloadUrl;
-  download.download = result.listingName;
-  download.textContent = `Download ${result.listingName}`;
+// Whether the annotated view is shown, with what the user may name.
+export const showsAnnotated = () => Boolean(shown && shown.analysis && !exactView);
+
+// Takes `analysis` (see core.js) as the analysis of `result`.
+export function takeAnalysis(result, analysis) {
+  result.analysis = analysis;
+  result.annotatedBytes = analysis.annotatedBytes;
+  result.annotated = layOutAnnotated(decodeCp437(analysis.annotatedBytes, true), analysis, result.unfolded);
+  result.exact = null;
 }
 
-function showParts({ screen, listing, lineEnds }) {
+// The layout of the view of `result` (result.layout).
+function layoutOf(result) {
+  if (result.analysis && !exactView) return result.annotated;
+  if (!result.exact) result.exact = layOutExact(decodeCp437(result.listingBytes, true), result.analysis);
+  return result.exact;
+}
+export function giveLayout(result) {
+  Object.defineProperty(result, 'layout', { get: () => layoutOf(result), configurable: true });
+}
+
+// The download of link `id`: `bytes` as the file `name`, or none.
+function setDownload(id, bytes, name) {
+  const download = $(id);
+  if (downloadUrls.has(id)) URL.revokeObjectURL(downloadUrls.get(id));
+  downloadUrls.delete(id);
+  download.hidden = !bytes;
+  if (!bytes) return;
+  download.blob = new Blob([bytes], { type: 'application/octet-stream' });
+  downloadUrls.set(id, URL.createObjectURL(download.blob));
+  download.href = downloadUrls.get(id);
+  download.download = name;
+  download.textContent = `${id === 'export' ? 'Export' : 'Download'} ${name}`;
+}
+
+// The name of a file of the listing of `result` with the extension `ending`.
+export const fileNameOf = (result, ending) => result.listingName.replace(/LST$/, ending);
+
+// The export of the info text of `result`, as it is now.
+export function setExport(result) {
+  setDownload('export', new TextEncoder().encode(result.infoText), fileNameOf(result, 'info'));
+}
+
+function showParts({ screen, listing, annotated, lineEnds }) {
   $('screen-heading').hidden = !screen;
   $('screen').hidden = !screen;
-  for (const id of ['download', 'copy', 'find', 'listing-heading', 'listing']) $(id).hidden = !listing;
+  for (const id of ['downloads', 'find', 'listing-heading', 'listing-box']) $(id).hidden = !listing;
+  for (const id of ['exact', 'download-annotated', 'copy-annotated', 'index']) $(id).hidden = !annotated;
+  $('notes').hidden = !annotated || exactView;
   $('line-ends').hidden = !lineEnds;
+}
+
+// Shows the listing of the shown result in its view, with its index.
+function showView(result) {
+  const annotated = Boolean(result.analysis);
+  $('exact').setAttribute('aria-pressed', String(exactView));
+  const heading = annotated && !exactView ? 'Annotated listing' : 'Listing';
+  $('listing-heading').textContent = result.crLf ? `${heading} of the file read with CR LF line ends` : heading;
+  $('notes').hidden = !annotated || exactView;
+  $('listing').classList.toggle('annotated', annotated && !exactView);
+  showListing(result.layout);
+  if (annotated) {
+    showIndex(result.analysis);
+    setDownload('download-annotated', result.annotatedBytes, fileNameOf(result, 'ANN'));
+    setExport(result);
+  }
+}
+
+// The line of the view of `result` that shows the address of `digits` (see
+// lineOfDigits): a run of NOPs folded over it is unfolded first.
+export function lineShowing(result, digits) {
+  const line = lineOfDigits(result.layout, digits);
+  const fold = line !== undefined && result.layout.folds && result.layout.folds.get(line);
+  if (!fold || fold.open || parseInt(digits, 16) === fold.address) return line;
+  result.unfolded.add(fold.address);
+  takeAnalysis(result, result.analysis);
+  if (shown === result) showView(result);
+  return lineOfDigits(result.layout, digits);
+}
+
+// Shows the exact listing, or the annotated one, of the result in view.
+export function showExact(exact) {
+  exactView = exact;
+  if (shown && shown.analysis) showView(shown);
+}
+
+// Shows the listing of the result in view again, as its layout is now.
+export function showAgain() {
+  if (shown) showView(shown);
 }
 
 // Shows the finished `result`; with `focus`, scrolls it into view and puts
@@ -54,15 +132,18 @@ export function show(result, focus) {
     return paragraph;
   }));
   const hasListing = !result.failed && result.listingBytes.length > 0;
+  const annotated = hasListing && Boolean(result.analysis);
   // A file refused for its LF line ends can be read again with CR LF.
   const lineEnds = result.failed && Boolean(result.file) && !result.crLf && hasLineEndHint(result.screenText);
-  showParts({ screen: result.screenText !== '', listing: hasListing, lineEnds });
+  showParts({ screen: result.screenText !== '', listing: hasListing, annotated, lineEnds });
   $('crlf').textContent = `Read ${result.name} with CR LF line ends`;
-  $('listing-heading').textContent = result.crLf ? 'Listing of the file read with CR LF line ends' : 'Listing';
-  if (hasListing) showListing(result.layout);
+  setDownload('download', hasListing ? result.listingBytes : null, result.listingName);
+  setDownload('download-annotated', null);
+  if (hasListing) showView(result);
   else clearListing();
-  setDownload(hasListing ? result : null);
   $('copy-note').textContent = '';
+  $('info-problems').textContent = result.infoProblems || '';
+  $('info-problems').hidden = !annotated || !result.infoProblems;
   clearSearchNote();
   markShown(result);
   if (focus) {
@@ -82,9 +163,9 @@ export function showLive(run) {
   $('shown-name').className = '';
   $('screen').textContent = run.screen.join('');
   $('glosses').replaceChildren();
-  showParts({ screen: true, listing: false, lineEnds: false });
+  showParts({ screen: true, listing: false, annotated: false, lineEnds: false });
+  $('info-problems').hidden = true;
   clearListing();
-  setDownload(null);
   markShown(run);
 }
 
@@ -96,6 +177,5 @@ export function printLive(run, text) {
 export function hideOutput() {
   shown = null;
   $('output').hidden = true;
-  setDownload(null);
   clearListing();
 }

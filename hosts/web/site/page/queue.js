@@ -2,11 +2,12 @@
 // with CR LF line ends, and for each upload, one after the other, each to its
 // end. What a run ends with becomes its result, which is shown.
 import { listFile, uploadProgram } from './core.js';
-import { decodeCp437 } from './cp437.js';
 import { recordResult, takeSharedFragment } from './fragment.js';
-import { countLines, layOutListing } from './layout.js';
 import { announce } from './live.js';
-import { hideOutput, printLive, show, showLive, shownResult } from './output.js';
+import { analyseWith, keptInfo, programKey } from './notes.js';
+import {
+  fileNameOf, giveLayout, hideOutput, printLive, show, showLive, shownResult, takeAnalysis,
+} from './output.js';
 import {
   addResult, beyondBound, maxResults, newestFinished, removeResult, results, setRunState,
 } from './results.js';
@@ -28,11 +29,24 @@ export function watchQueue(busy, idle) {
   whenIdle = idle;
 }
 
+// Analyses the program of `result` again when the names and comments kept
+// for it are not those it shows (they were changed in another result of the
+// same program); true when it has a new analysis.
+export function takeKeptNames(result) {
+  if (!result.key || keptInfo(result.key) === result.infoText) return false;
+  result.infoText = keptInfo(result.key);
+  const answer = analyseWith(result, fileNameOf(result, 'info'), new TextEncoder().encode(result.infoText));
+  result.infoProblems = answer.problems;
+  if (answer.analysis) takeAnalysis(result, answer.analysis);
+  return Boolean(answer.analysis);
+}
+
 // Shows `result` when it is the one asked for: finished, or going on.
 export function open(result) {
   if (result.state === 'running') {
     showLive(result);
   } else if (result.screenText !== undefined) {
+    takeKeptNames(result);
     show(result, true);
     recordResult(result, true);
   }
@@ -70,7 +84,7 @@ function enqueue(result, job) {
     running = result;
     setRunState(result, 'running');
     try {
-      finish(result, await job());
+      await finish(result, await job());
     } finally {
       running = null;
     }
@@ -93,22 +107,52 @@ function joinBytes(chunks) {
   return bytes;
 }
 
+// The number of lines of the listing `bytes` (CR LF line ends) that are not
+// empty.
+function linesOf(bytes) {
+  let count = 0;
+  for (let at = 1; at < bytes.length; ++at) {
+    if (bytes[at] === 10 && bytes[at - 2] !== 10) ++count;
+  }
+  return count;
+}
+
+// The prefixed program image of `analysis`: its lines' bytes.
+function imageOf(analysis) {
+  const last = analysis.lines[analysis.lines.length - 1];
+  const image = new Uint8Array(last.address + last.bytes.length);
+  for (const line of analysis.lines) image.set(line.bytes, line.address);
+  return image;
+}
+
+// Takes the program that `result` listed, analysed as `analysis`, with the
+// names and comments kept for it.
+async function takeProgram(result, analysis) {
+  result.image = imageOf(analysis);
+  result.key = await programKey(result.image);
+  if (!takeKeptNames(result)) takeAnalysis(result, analysis);
+}
+
 // A run has ended with a listing ("Programmende." last), or else with one of
 // its messages, or with a failure of the page.
-function finish(result, { targets, pageError }) {
+async function finish(result, { analysis, pageError }) {
   const listingBytes = joinBytes(result.listing);
-  const listingText = decodeCp437(listingBytes, true);
   Object.assign(result, {
     listing: [],
     screenText: result.screen.join(''),
     screen: [],
     listingBytes,
-    layout: layOutListing(listingText, targets),
     pageError,
+    unfolded: new Set(),
+    infoText: '',
+    infoProblems: '',
   });
+  giveLayout(result);
   result.failed = Boolean(pageError) || !result.screenText.endsWith('Programmende.\n');
+  if (analysis && analysis.lines.length > 0 && !result.failed) await takeProgram(result, analysis);
   setRunState(result, result.failed ? 'failed' : 'listed');
-  const notes = [`${result.title}: ${result.failed ? 'failed' : `${countLines(result.layout)} lines listed`}.`];
+  const lines = linesOf(listingBytes);
+  const notes = [`${result.title}: ${result.failed ? 'failed' : `${lines} lines listed`}.`];
   for (let oldest = beyondBound(); oldest; oldest = beyondBound()) {
     remove(oldest);
     const note = `${oldest.title} was removed: the page keeps the newest ${maxResults} results.`;
@@ -148,7 +192,7 @@ export function listFiles(files) {
 export function listFolder(name) {
   const result = addResult({ name, listingName: listingNameOf(name) }, handlers);
   enqueue(result, async () => ({
-    targets: new Uint32Array(0),
+    analysis: null,
     pageError: `${name} is a folder. The page lists files: open the folder, then choose the files in it or drop them here.`,
   }));
 }
@@ -193,7 +237,7 @@ export function listWithCrLf(refused) {
     try {
       result.file = await fileWithCrLf(refused.file);
     } catch (error) {
-      return { targets: new Uint32Array(0), pageError: `The file could not be read again (${error.message}). Choose it again.` };
+      return { analysis: null, pageError: `The file could not be read again (${error.message}). Choose it again.` };
     }
     return listFile(result);
   });

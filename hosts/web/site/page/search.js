@@ -6,7 +6,7 @@
 import { announce } from './live.js';
 import { lineOfDigits } from './layout.js';
 import { clearHighlight, goToLine } from './view.js';
-import { $ } from './text.js';
+import { $, hex4 } from './text.js';
 
 function note(text) {
   $('search-note').textContent = text;
@@ -43,7 +43,9 @@ export function find(result, forward) {
   else index = hits.findLastIndex((i) => i < last.hit);
   if (index < 0) index = hits.length - 1;
   result.search = { query, hit: hits[index] };
-  note(`Line ${lines[hits[index]].slice(0, 4)}: ${index + 1} of ${hits.length}.`);
+  const hit = hits[index];
+  const where = layout.addresses[hit] >= 0 ? `Line ${hex4(layout.addresses[hit])}` : `"${lines[hit].trim().slice(0, 30)}"`;
+  note(`${where}: ${index + 1} of ${hits.length}.`);
   goToLine(layout, hits[index]);
 }
 

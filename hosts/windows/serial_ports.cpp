@@ -1,32 +1,23 @@
-#include "hosts/windows/devices.hpp"
+#include "hosts/windows/serial_ports.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "hosts/windows/restore.hpp"
 #include "hosts/windows/text.hpp"
+#include "platform/port_messages.hpp"
 #include "platform/port_names.hpp"
 
 namespace meldor {
 
 namespace {
 
-constexpr int escape = 27;
-constexpr int other_key = 256;
-
 // A write returns after this at the latest with what the port took; the
 // upload gives up on a port that takes nothing for its own deadline.
 constexpr DWORD write_wait_ms = 50;
-
-KeyEvent key_event(const KEY_EVENT_RECORD& record) {
-  return {record.bKeyDown != 0, record.wVirtualKeyCode,
-          static_cast<char16_t>(record.uChar.UnicodeChar)};
-}
 
 // The port that is open and its old settings, for the end by a console
 // event; the slot is filled before it is made active.
@@ -39,40 +30,12 @@ struct SavedPort {
 
 SavedPort saved_port;
 
-constexpr const char* not_a_port = ": ist keine serielle Schnittstelle";
-
-// The errors of an open port whose adapter has been pulled out, or whose
-// driver has given it up.
-bool port_lost(DWORD error) {
-  switch (error) {
-    case ERROR_BAD_COMMAND:
-    case ERROR_DEVICE_REMOVED:
-    case ERROR_OPERATION_ABORTED:
-    case ERROR_GEN_FAILURE:
-    case ERROR_ACCESS_DENIED:  // a USB adapter's driver after the removal
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_NOT_READY: return true;  // wine's word for a line that hung up
-    default: return false;
-  }
-}
-
 // The failure of an operation on the open port `name` with `error`.
 HostFailure port_failure(const std::string& name, DWORD error) {
   if (port_lost(error)) {
-    return HostFailure{name + ": Verbindung zum Adapter verloren"};
+    return HostFailure{name + std::string(adapter_lost)};
   }
   return HostFailure{failure_text(name, error)};
-}
-
-// COM3 before COM10: by the number behind the letters, then by the name.
-bool port_order(const std::string& a, const std::string& b) {
-  const auto number = [](const std::string& name) {
-    const std::size_t digits = name.find_first_of("0123456789");
-    return digits == std::string::npos ? 0UL : std::strtoul(name.c_str() + digits, nullptr, 10);
-  };
-  const unsigned long first = number(a);
-  const unsigned long second = number(b);
-  return first != second ? first < second : a < b;
 }
 
 void restore_saved_port() {
@@ -85,106 +48,21 @@ void restore_saved_port() {
 
 }  // namespace
 
-// --- keyboard --------------------------------------------------------------
-
-std::optional<int> key_press(const KeyEvent& event) {
-  if (!event.down) {
-    return std::nullopt;
-  }
-  switch (event.virtual_key) {
-    case VK_ESCAPE: return escape;
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL: return std::nullopt;
-    default: break;
-  }
-  const auto character = static_cast<int>(event.character);
-  return character != 0 ? character : other_key;
-}
-
-WindowsKeyboard::WindowsKeyboard()
-    : handle_(::GetStdHandle(STD_INPUT_HANDLE)), console_([this] {
-        DWORD mode = 0;
-        return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
-               ::GetConsoleMode(handle_, &mode) != 0;
-      }()) {}
-
-bool WindowsKeyboard::key_waiting() {
-  if (!console_) {
-    return false;
-  }
-  for (;;) {
-    INPUT_RECORD record{};
-    DWORD count = 0;
-    if (::PeekConsoleInputW(handle_, &record, 1, &count) == 0 || count == 0) {
-      return false;
-    }
-    if (record.EventType == KEY_EVENT && key_press(key_event(record.Event.KeyEvent))) {
-      return true;
-    }
-    // Releases, mouse and window events are no key presses: dropped.
-    ::ReadConsoleInputW(handle_, &record, 1, &count);
+bool port_lost(unsigned long error) {
+  switch (error) {
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_ACCESS_DENIED:  // a USB adapter's driver after the removal
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NOT_READY: return true;  // wine's word for a line that hung up
+    default: return false;
   }
 }
-
-int WindowsKeyboard::read_key() {
-  if (!key_waiting()) {
-    return 0;
-  }
-  INPUT_RECORD record{};
-  DWORD count = 0;
-  ::ReadConsoleInputW(handle_, &record, 1, &count);
-  return key_press(key_event(record.Event.KeyEvent)).value_or(0);
-}
-
-// --- clock -----------------------------------------------------------------
-
-WindowsClock::WindowsClock()
-    : ticks_per_second_([] {
-        LARGE_INTEGER frequency{};
-        ::QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart);
-      }()) {}
-
-double WindowsClock::now() {
-  LARGE_INTEGER counter{};
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / ticks_per_second_;
-}
-
-void WindowsClock::pause(double seconds) {
-  ::Sleep(static_cast<DWORD>(std::lround(seconds * 1000.0)));
-}
-
-// --- serial ports ----------------------------------------------------------
 
 std::wstring serial_port_name(int number) {
-  // The environment as the system keeps it (the C library's copy does not
-  // see later changes).
-  std::string value;
-  const auto lookup = [&value](const char* name) -> const char* {
-    value.assign(256, '\0');
-    const DWORD length =
-        ::GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0 || length >= value.size()) {
-      return nullptr;
-    }
-    value.resize(length);
-    // cppcheck-suppress stlcstrReturn ; the lookup returns a C string
-    return value.c_str();
-  };
-  return utf8_to_wide(port_device(number, "COM" + std::to_string(number), lookup));
+  return utf8_to_wide(port_device(number, "COM" + std::to_string(number), system_environment()));
 }
 
 std::wstring serial_device_name(const std::wstring& port_name) {
@@ -209,9 +87,9 @@ class WindowsSerialPort final : public SerialPort {
         // A folder or a file is no port; a port may be open in another
         // program.
         if (::GetFileAttributesW(port_name.c_str()) != INVALID_FILE_ATTRIBUTES) {
-          throw PortNotFound(name_ + not_a_port);
+          throw PortNotFound(name_ + std::string(not_a_serial_port));
         }
-        throw HostFailure(name_ + ": wird von einem anderen Programm benutzt");
+        throw HostFailure(name_ + std::string(port_in_use));
       }
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
           error == ERROR_INVALID_NAME || error == ERROR_INVALID_FUNCTION) {
@@ -225,7 +103,7 @@ class WindowsSerialPort final : public SerialPort {
       // A file, NUL, a console: no communications device.
       ::CloseHandle(handle_);
       handle_ = INVALID_HANDLE_VALUE;
-      throw PortNotFound(name_ + not_a_port);
+      throw PortNotFound(name_ + std::string(not_a_serial_port));
     }
     DCB line = saved_line_;
     line.BaudRate = CBR_9600;
@@ -356,6 +234,10 @@ std::unique_ptr<SerialPort> WindowsSerialPorts::open(int number) {
   return std::make_unique<WindowsSerialPort>(serial_port_name(number));
 }
 
+std::string WindowsSerialPorts::device_from_environment(int number) const {
+  return setting(port_variable(number).c_str(), system_environment());
+}
+
 std::vector<std::string> WindowsSerialPorts::existing_ports() const {
   std::vector<std::string> ports;
   HKEY key = nullptr;
@@ -379,7 +261,9 @@ std::vector<std::string> WindowsSerialPorts::existing_ports() const {
     }
   }
   ::RegCloseKey(key);
-  std::sort(ports.begin(), ports.end(), port_order);
+  // COM3 before COM10.
+  std::sort(ports.begin(), ports.end(),
+            [](const std::string& a, const std::string& b) { return natural_less(a, b); });
   return ports;
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/posix/devices.hpp"
+#include "hosts/posix/serial_ports.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,13 +10,12 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "hosts/posix/restore.hpp"
-#include "platform/key_presses.hpp"
+#include "platform/port_messages.hpp"
 #include "platform/port_names.hpp"
 
 #ifndef MELDOR_COM1
@@ -40,19 +39,18 @@ namespace meldor {
 
 namespace {
 
-// `path` and the system's error text for the last failure.
-std::string failure_text(const std::string& path) { return path + ": " + std::strerror(errno); }
+// `path` and the system's text for `error`.
+std::string failure_text(const std::string& path, int error) {
+  return path + ": " + std::strerror(error);
+}
+std::string failure_text(const std::string& path) { return failure_text(path, errno); }
 
-// A port that has gone away while it was open: an adapter pulled out, the
-// far side of the line closed.
-bool port_lost(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
-
-// The failure of an operation on the open port `path`.
-HostFailure port_failure(const std::string& path) {
-  if (port_lost(errno)) {
-    return HostFailure{path + ": Verbindung zum Adapter verloren"};
+// The failure of an operation on the open port `path` with `error`.
+HostFailure port_failure(const std::string& path, int error) {
+  if (port_lost(error)) {
+    return HostFailure{path + std::string(adapter_lost)};
   }
-  return HostFailure{failure_text(path)};
+  return HostFailure{failure_text(path, error)};
 }
 
 // Whether another program has taken terminal `fd` for its exclusive use
@@ -68,7 +66,7 @@ bool exclusive_already(int fd) {
 }
 
 // The names in `folder` that begin with `prefix`, each behind `folder` and a
-// "/", in byte order.
+// "/", in the order people count them (ttyUSB2 before ttyUSB10).
 std::vector<std::string> names_in(const std::string& folder, std::string_view prefix) {
   std::vector<std::string> found;
   DIR* listing = ::opendir(folder.c_str());
@@ -82,7 +80,8 @@ std::vector<std::string> names_in(const std::string& folder, std::string_view pr
     }
   }
   ::closedir(listing);
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const std::string& a, const std::string& b) { return natural_less(a, b); });
   return found;
 }
 
@@ -138,8 +137,8 @@ std::string group_name(gid_t id) {
 
 // A device that may not be opened: when its group may read and write it and
 // this process is not in that group, a second line says how to join it.
-HostFailure access_denied(const std::string& path) {
-  std::string text = failure_text(path);
+HostFailure access_denied(const std::string& path, int error) {
+  std::string text = failure_text(path, error);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 ||
       (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || in_group(info.st_gid)) {
@@ -155,93 +154,22 @@ HostFailure access_denied(const std::string& path) {
 
 }  // namespace
 
-// --- keyboard --------------------------------------------------------------
-
-struct SavedTerminal {
-  termios settings{};
-};
-
-PosixKeyboard::PosixKeyboard() : saved_(std::make_unique<SavedTerminal>()) {}
-
-bool PosixKeyboard::terminal() {
-  if (!terminal_) {
-    terminal_ = ::isatty(STDIN_FILENO) == 1;
-  }
-  return *terminal_;
-}
-
-PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
-
-void PosixKeyboard::start_waiting() {
-  if (waiting_ || !terminal() || ::tcgetattr(STDIN_FILENO, &saved_->settings) != 0) {
-    return;
-  }
-  termios keys = saved_->settings;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  keys.c_lflag |= ISIG;
-  keys.c_cc[VMIN] = 0;
-  keys.c_cc[VTIME] = 0;
-  enter_waiting_mode(STDIN_FILENO, saved_->settings, keys);
-  waiting_ = true;
-}
-
-void PosixKeyboard::stop_waiting() {
-  if (!waiting_) {
-    return;
-  }
-  leave_waiting_mode();
-  waiting_ = false;
-}
-
-void PosixKeyboard::take_arrived_bytes() {
-  // A terminal whose foreground is another process group (the program runs
-  // in the background) is no keyboard: reading it would stop the program.
-  if (!terminal() || !in_foreground(STDIN_FILENO)) {
-    return;
-  }
-  pollfd watch{STDIN_FILENO, POLLIN, 0};
-  while (::poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0) {
-    char bytes[64];
-    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got <= 0) {
-      return;
-    }
-    pending_.append(bytes, static_cast<std::size_t>(got));
-    if (pending_.size() > 4096) {
-      pending_.erase(0, pending_.size() - 4096);  // nobody types that fast
-    }
+PortOpenError port_open_error(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    // A device node without its hardware, as /dev/ttyS1 to /dev/ttyS31 are
+    // on most machines.
+    case EIO: return PortOpenError::missing;
+    case EISDIR: return PortOpenError::not_a_port;
+    case EBUSY: return PortOpenError::in_use;  // another program took it alone
+    case EACCES: return PortOpenError::access_denied;
+    default: return PortOpenError::other;
   }
 }
 
-bool PosixKeyboard::key_waiting() {
-  take_arrived_bytes();
-  return !pending_.empty();
-}
-
-int PosixKeyboard::read_key() {
-  take_arrived_bytes();
-  const auto [key, length] = first_key_press(pending_);
-  pending_.erase(0, length);
-  return key;
-}
-
-// --- clock -----------------------------------------------------------------
-
-double PosixClock::now() {
-  timespec time{};
-  ::clock_gettime(CLOCK_MONOTONIC, &time);
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
-}
-
-void PosixClock::pause(double seconds) {
-  timespec rest{};
-  rest.tv_sec = static_cast<time_t>(seconds);
-  rest.tv_nsec = static_cast<long>(std::lround((seconds - static_cast<double>(rest.tv_sec)) * 1e9));
-  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-  }
-}
-
-// --- serial ports ----------------------------------------------------------
+bool port_lost(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 std::string serial_device_path(int number) {
   static const char* const devices[] = {MELDOR_COM1, MELDOR_COM2, MELDOR_COM3, MELDOR_COM4};
@@ -255,27 +183,26 @@ class PosixSerialPort final : public SerialPort {
   explicit PosixSerialPort(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      // EIO: a device node without its hardware, as /dev/ttyS1 to
-      // /dev/ttyS31 are on most machines.
-      if (errno == ENOENT || errno == ENXIO || errno == ENODEV || errno == EIO) {
-        throw PortNotFound(failure_text(path_));
+      const int error = errno;
+      switch (port_open_error(error)) {
+        case PortOpenError::missing: throw PortNotFound(failure_text(path_, error));
+        case PortOpenError::not_a_port: throw PortNotFound(path_ + std::string(not_a_serial_port));
+        case PortOpenError::in_use: throw HostFailure(path_ + std::string(port_in_use));
+        case PortOpenError::access_denied: throw access_denied(path_, error);
+        case PortOpenError::other: break;
       }
-      if (errno == EISDIR) {
-        throw PortNotFound(path_ + not_a_port);
-      }
-      if (errno == EBUSY) {
-        throw HostFailure(path_ + in_use);  // another program took it alone
-      }
-      throw errno == EACCES ? access_denied(path_) : HostFailure(failure_text(path_));
+      throw HostFailure(failure_text(path_, error));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const std::string text = errno == EWOULDBLOCK ? path_ + in_use : failure_text(path_);
+      const std::string text =
+          errno == EWOULDBLOCK ? path_ + std::string(port_in_use) : failure_text(path_);
       ::close(fd_);
       throw HostFailure(text);
     }
     if (::tcgetattr(fd_, &saved_) != 0) {
       const bool no_port = errno == ENOTTY;
-      const std::string text = no_port ? path_ + not_a_port : failure_text(path_);
+      const std::string text =
+          no_port ? path_ + std::string(not_a_serial_port) : failure_text(path_);
       ::close(fd_);
       if (no_port) {
         throw PortNotFound(text);
@@ -321,7 +248,7 @@ class PosixSerialPort final : public SerialPort {
       } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         break;  // the port takes nothing now (output suspended, a full buffer)
       } else if (errno != EINTR) {
-        throw port_failure(path_);
+        throw port_failure(path_, errno);
       }
     }
     return done;
@@ -335,15 +262,14 @@ class PosixSerialPort final : public SerialPort {
   std::size_t bytes_waiting() override {
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
-      throw port_failure(path_);
+      throw port_failure(path_, errno);
     }
     if (waiting == 0) {
       // A port that has gone away (an unplugged adapter, a closed
       // pseudo-terminal) says so only here.
       pollfd watch{fd_, POLLIN, 0};
       if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        errno = EIO;
-        throw port_failure(path_);
+        throw port_failure(path_, EIO);
       }
     }
     return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
@@ -359,7 +285,7 @@ class PosixSerialPort final : public SerialPort {
       } else if (got == 0 || errno == EAGAIN) {
         break;
       } else if (errno != EINTR) {
-        throw port_failure(path_);
+        throw port_failure(path_, errno);
       }
     }
     bytes.resize(done);
@@ -383,9 +309,6 @@ class PosixSerialPort final : public SerialPort {
     fd_ = -1;
   }
 
-  static constexpr const char* not_a_port = ": ist keine serielle Schnittstelle";
-  static constexpr const char* in_use = ": wird von einem anderen Programm benutzt";
-
   std::string path_;
   int fd_ = -1;
   bool exclusive_ = false;
@@ -396,6 +319,10 @@ class PosixSerialPort final : public SerialPort {
 
 std::unique_ptr<SerialPort> PosixSerialPorts::open(int number) {
   return std::make_unique<PosixSerialPort>(serial_device_path(number));
+}
+
+std::string PosixSerialPorts::device_from_environment(int number) const {
+  return setting(port_variable(number).c_str(), [](const char* name) { return std::getenv(name); });
 }
 
 std::vector<std::string> PosixSerialPorts::existing_ports() const {

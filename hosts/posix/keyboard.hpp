@@ -1,16 +1,15 @@
-// Keyboard, clock and serial ports on POSIX.
+// The keyboard and the clock on POSIX.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/host.hpp"
 
 namespace meldor {
 
-// The terminal settings from before the wait, kept in devices.cpp.
+// The terminal settings from before the wait, kept in keyboard.cpp.
 struct SavedTerminal;
 
 // Standard input, only when it is a terminal (data on a pipe is no key
@@ -47,19 +46,5 @@ class PosixClock final : public Clock {
   double now() override;
   void pause(double seconds) override;
 };
-
-// COM1 to COM4 stand for the devices that MELDOR_COM1 to MELDOR_COM4 name
-// in the environment, or else for those of a table fixed at build time.
-// The ports a machine has are those of /dev/serial/by-id and the USB
-// adapters /dev/ttyUSB* and /dev/ttyACM* (the folder is fixed at build time
-// as well).
-class PosixSerialPorts final : public SerialPorts {
- public:
-  std::unique_ptr<SerialPort> open(int number) override;
-  [[nodiscard]] std::vector<std::string> existing_ports() const override;
-};
-
-// The device that stands for COM`number` (1 to 4).
-std::string serial_device_path(int number);
 
 }  // namespace meldor

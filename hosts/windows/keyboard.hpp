@@ -1,9 +1,7 @@
-// Keyboard, clock and serial ports on Windows.
+// The keyboard and the clock on Windows.
 #pragma once
 
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/host.hpp"
 
@@ -45,19 +43,5 @@ class WindowsClock final : public Clock {
  private:
   double ticks_per_second_;
 };
-
-// COM`number` is the port of that name, or the one that the environment
-// variable MELDOR_COM`number` names (COM7, or a full device name beginning
-// with "\\"). The ports a machine has are those the registry lists in
-// HARDWARE\DEVICEMAP\SERIALCOMM.
-class WindowsSerialPorts final : public SerialPorts {
- public:
-  std::unique_ptr<SerialPort> open(int number) override;
-  [[nodiscard]] std::vector<std::string> existing_ports() const override;
-};
-
-// The port name that stands for COM`number` (1 to 4), and its device name.
-std::wstring serial_port_name(int number);
-std::wstring serial_device_name(const std::wstring& port_name);
 
 }  // namespace meldor
