@@ -5,9 +5,11 @@
 // kind of each place the analysis named; and it has any program analysed
 // again with the info file it keeps for it. The link exports them
 // (hosts/web/CMakeLists.txt).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,10 +75,11 @@ class AnalysedImage final : public meldor::InstructionObserver {
     annotated_ = meldor::annotated_listing(image, program->analysis, program->annotations);
     json_ = meldor::json_listing(image, program->analysis, program->annotations);
     kinds_.clear();
-    for (const meldor::Name& named : program->analysis.names) {
-      kinds_.push_back(static_cast<std::uint32_t>(named.address) << 2U |
-                       static_cast<std::uint32_t>(named.kind));
-    }
+    std::transform(program->analysis.names.begin(), program->analysis.names.end(),
+                   std::back_inserter(kinds_), [](const meldor::Name& named) {
+                     return static_cast<std::uint32_t>(named.address) << 2U |
+                            static_cast<std::uint32_t>(named.kind);
+                   });
     return true;
   }
 
