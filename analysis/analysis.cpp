@@ -25,7 +25,8 @@ enum Mark : std::uint16_t {
   jumped_to = 1U << 8U,  // a jump, branch or loop
   called = 1U << 9U,     // GOSUB
   interrupt_routine = 1U << 10U,
-  table_read = 1U << 11U,  // LOOKTAB or LOOKTABBYTE
+  table_read = 1U << 11U,     // LOOKTAB or LOOKTABBYTE
+  address_table = 1U << 12U,  // the table that starts here holds program addresses
 
   taken = code_start | code_inside | in_table,
   led_by_code = jumped_to | called | interrupt_routine | table_read,
@@ -61,6 +62,7 @@ class Tracer {
       } else {
         set(at.address, barrier | table_start);
         change(at.address, byte_table, at.what == Override::byte_table);
+        change(at.address, address_table, at.what == Override::address_table);
       }
     }
     std::copy_if(hints.entries.begin(), hints.entries.end(), std::back_inserter(pending_),
@@ -73,6 +75,15 @@ class Tracer {
   Analysis run() {
     trace();
     place_tables();
+    if (follow_address_tables()) {
+      // The code found there wins over the tables that a LOOKTAB reads:
+      // they are placed anew around it.
+      std::transform(marks_.begin(), marks_.end(), marks_.begin(), [](std::uint16_t mark) {
+        return static_cast<std::uint16_t>(mark & ~in_table);
+      });
+      trace();
+      place_tables();
+    }
     Analysis analysis;
     make_lines(analysis.lines);
     fold_nop_runs(analysis.lines);
@@ -188,6 +199,29 @@ class Tracer {
     }
   }
 
+  // The program addresses in the tables of addresses, as they are placed:
+  // each leads there, and is traced as code, the first of a table first.
+  // False when none is.
+  bool follow_address_tables() {
+    std::vector<Position> targets;
+    for (Position start = first_address; start < size_; ++start) {
+      if (!has(start, address_table) || !has(start, in_table)) {
+        continue;
+      }
+      for (Position at = start; at + 1 < size_ && has(at, in_table) && has(at + 1, in_table) &&
+                                (at == start || !has(at, table_start));
+           at += 2) {
+        const Position target = Position{image_[at]} << 8U | image_[at + 1];
+        if (inside(target)) {
+          set(target, jumped_to);
+          targets.push_back(target);
+        }
+      }
+    }
+    pending_.insert(pending_.end(), targets.rbegin(), targets.rend());
+    return !targets.empty();
+  }
+
   [[nodiscard]] Position next_taken(Position pos) const {
     while (pos < size_ && is_free(pos)) {
       ++pos;
@@ -233,8 +267,10 @@ class Tracer {
   // The values of a table, a few to a line.
   Position add_table_lines(std::vector<Line>& lines, Position start) const {
     constexpr Position values_per_line = 8;
-    const TableKind kind = has(start, byte_table) ? TableKind::bytes : TableKind::words;
-    const Position step = values_per_line * (kind == TableKind::words ? 2 : 1);
+    const TableKind kind = has(start, byte_table)      ? TableKind::bytes
+                           : has(start, address_table) ? TableKind::addresses
+                                                       : TableKind::words;
+    const Position step = values_per_line * (kind == TableKind::bytes ? 1 : 2);
     Position end = start + 1;
     while (end < size_ && has(end, in_table) && !has(end, table_start)) {
       ++end;
@@ -354,10 +390,11 @@ class Tracer {
   }
 
   // Every line that code leads to from its start gets a name of the kind of
-  // its strongest lead.
+  // its strongest lead; so does one that only an unreached line jumps to,
+  // so that the jump names it too.
   void make_names(Analysis& analysis) const {
     for (const Line& line : analysis.lines) {
-      if (!has(line.start, led_by_code)) {
+      if (!has(line.start, led_by_code | unreached_lead)) {
         continue;
       }
       NameKind kind = NameKind::label;

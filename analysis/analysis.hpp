@@ -25,7 +25,9 @@ enum class LineKind : std::uint8_t {
   unreached,  // decoded as an instruction, but nothing leads there
 };
 
-enum class TableKind : std::uint8_t { words, bytes };
+// A table of 16-bit words (high byte first), of bytes, or of words that are
+// program addresses (the places an ON GOSUB or ON GOTO jumps through).
+enum class TableKind : std::uint8_t { words, bytes, addresses };
 
 // A line of the analysed program: a stretch of the image that belongs to one
 // instruction, to a piece of a table, or to a folded run of NOPs. The lines
@@ -77,8 +79,10 @@ struct Reference {
   Access access = Access::read;  // read or write; a line that does both has two
 };
 
-// Addresses that the trace takes for more than it finds by itself.
-enum class Override : std::uint8_t { word_table, byte_table, code };
+// Addresses that the trace takes for more than it finds by itself. The
+// program addresses in a table of addresses are followed as code, and each
+// gets a name.
+enum class Override : std::uint8_t { word_table, byte_table, code, address_table };
 
 struct Hints {
   std::vector<Position> entries;  // more places where code starts

@@ -37,49 +37,6 @@ std::string_view next_word(std::string_view& text) {
   return word;
 }
 
-// UTF-8 as UTF-16 (a character beyond it as U+FFFD); nothing when the text
-// is no UTF-8.
-std::optional<std::u16string> utf16_of(std::string_view text) {
-  std::u16string wide;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t code = lead;
-    if (lead > 0xF4) {
-      return std::nullopt;
-    }
-    if (lead >= 0xF0) {
-      length = 4;
-      code = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      code = lead & 0x0FU;
-    } else if (lead >= 0xC2) {
-      length = 2;
-      code = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      return std::nullopt;
-    }
-    if (at + length > text.size()) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0U) != 0x80U) {
-        return std::nullopt;
-      }
-      code = code << 6U | (next & 0x3FU);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return std::nullopt;  // an overlong form or no character
-    }
-    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
-    at += length;
-  }
-  return wide;
-}
-
 std::optional<Position> address_of(std::string_view word) {
   if (word.empty() || word.size() > 4) {
     return std::nullopt;
@@ -132,66 +89,16 @@ std::optional<std::uint8_t> system_variable_of(std::string_view word) {
   return std::nullopt;
 }
 
-// A cell as the listing writes it: BYTE[1], BITPORT[9], TIMER. `exists`
-// tells a cell of a known form whose number is out of range.
-struct CellWord {
-  bool cell_form = false;
-  bool exists = false;
-  Cell cell;
-};
-
-CellWord cell_of(std::string_view word) {
-  CellWord result;
-  const std::size_t open = word.find('[');
-  if (open == std::string_view::npos) {
-    if (const auto value = system_variable_of(word)) {
-      result = {true, true, {Space::system_variable, *value}};
-    }
-    return result;
-  }
-  const std::string name = upper(word.substr(0, open));
-  const auto* const space = std::find_if(index_spaces.begin(), index_spaces.end(),
-                                         [&name](Space s) { return space_name(s) == name; });
-  if (space == index_spaces.end() || word.back() != ']' || word.size() < open + 3) {
-    return result;
-  }
-  const std::string_view digits = word.substr(open + 1, word.size() - open - 2);
-  unsigned number = 0;
-  for (const char c : digits) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0 || number > 1000) {
-      return result;
-    }
-    number = number * 10 + static_cast<unsigned>(c - '0');
-  }
-  result.cell_form = true;
-  const unsigned last = *space == Space::word_port ? 1 : 256;
-  result.exists = number >= 1 && number <= last;
-  result.cell = {*space, static_cast<std::uint8_t>(result.exists ? number - 1 : 0)};
-  return result;
-}
-
 // The letters of code page 437 beyond ASCII that a name may hold: the
 // accented Latin letters, and sharp s.
 bool is_cp437_letter(unsigned char byte) {
   return (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA5) || byte == 0xE1;
 }
 
-bool is_name_character(unsigned char byte) {
-  return std::isalnum(byte) != 0 || byte == '_' || is_cp437_letter(byte);
-}
-
 bool is_reserved(std::string_view name) {
   const std::string word = upper(name);
   return word == "ON" || word == "OFF" || word == "STACK" || system_variable_of(word) ||
          (name.size() == 4 && address_of(name));
-}
-
-// Whether `name` (code page 437) may name a place or a cell.
-bool is_name(std::string_view name) {
-  return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
-         std::all_of(name.begin(), name.end(),
-                     [](char c) { return is_name_character(static_cast<unsigned char>(c)); }) &&
-         !is_reserved(name);
 }
 
 class Parser {
@@ -207,7 +114,7 @@ class Parser {
 
   void line(std::string_view text, std::size_t number) {
     number_ = number;
-    const auto wide = utf16_of(text);
+    const auto wide = utf8_to_utf16(text);
     if (!wide) {
       problem(InfoFault::not_utf8);
       return;
@@ -277,12 +184,14 @@ class Parser {
       return;
     }
     const std::string_view kind = next_word(rest);
-    if (kind != "words" && kind != "bytes") {
+    if (kind != "words" && kind != "bytes" && kind != "addresses") {
       problem(InfoFault::table_kind_expected, std::string(kind));
       return;
     }
     if (no_more_words(rest)) {
-      override_at(*address, kind == "words" ? Override::word_table : Override::byte_table);
+      override_at(*address, kind == "words"   ? Override::word_table
+                            : kind == "bytes" ? Override::byte_table
+                                              : Override::address_table);
     }
   }
 
@@ -292,7 +201,7 @@ class Parser {
       return;
     }
     const std::string utf8(trimmed(rest));
-    info_.comments.push_back({*address, utf16_to_cp437(*utf16_of(utf8)), utf8, number_});
+    info_.comments.push_back({*address, utf16_to_cp437(*utf8_to_utf16(utf8)), utf8, number_});
   }
 
   void name_entry(std::string_view rest) {
@@ -305,7 +214,7 @@ class Parser {
     const std::optional<Position> given_address = address_of(what);
     const bool names_address = given_address.has_value();
     const Position address = given_address.value_or(0);
-    const CellWord cell = names_address ? CellWord{} : cell_of(what);
+    const CellWord cell = names_address ? CellWord{} : cell_of_word(what);
     if (!names_address && !cell.cell_form) {
       problem(InfoFault::address_or_cell_expected, std::string(what));
       return;
@@ -318,7 +227,7 @@ class Parser {
       problem(InfoFault::name_expected);
       return;
     }
-    const std::string name = utf16_to_cp437(*utf16_of(name_word));
+    const std::string name = utf16_to_cp437(*utf8_to_utf16(name_word));
     if (!is_name(name)) {
       problem(InfoFault::not_a_name, std::string(name_word));
       return;
@@ -361,6 +270,93 @@ class Parser {
 };
 
 }  // namespace
+
+std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
+  std::u16string wide;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead > 0xF4) {
+      return std::nullopt;
+    }
+    if (lead >= 0xF0) {
+      length = 4;
+      code = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0FU;
+    } else if (lead >= 0xC2) {
+      length = 2;
+      code = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+      return std::nullopt;
+    }
+    if (at + length > text.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0U) != 0x80U) {
+        return std::nullopt;
+      }
+      code = code << 6U | (next & 0x3FU);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return std::nullopt;  // an overlong form or no character
+    }
+    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
+    at += length;
+  }
+  return wide;
+}
+
+bool is_name_character(unsigned char byte) {
+  // By the bytes themselves, whatever the locale says of those beyond ASCII.
+  const bool ascii_letter_or_digit =
+      (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+  return ascii_letter_or_digit || byte == '_' || is_cp437_letter(byte);
+}
+
+bool is_name(std::string_view name) {
+  const auto name_character = [](char c) {
+    return is_name_character(static_cast<unsigned char>(c));
+  };
+  return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
+         // cppcheck-suppress invalidLifetime ; a view of the caller's text, which outlives the call
+         std::all_of(name.begin(), name.end(), name_character) && !is_reserved(name);
+}
+
+CellWord cell_of_word(std::string_view word) {
+  CellWord result;
+  const std::size_t open = word.find('[');
+  if (open == std::string_view::npos) {
+    if (const auto value = system_variable_of(word)) {
+      result = {true, true, {Space::system_variable, *value}};
+    }
+    return result;
+  }
+  const std::string name = upper(word.substr(0, open));
+  const auto* const space = std::find_if(index_spaces.begin(), index_spaces.end(),
+                                         [&name](Space s) { return space_name(s) == name; });
+  if (space == index_spaces.end() || word.back() != ']' || word.size() < open + 3) {
+    return result;
+  }
+  const std::string_view digits = word.substr(open + 1, word.size() - open - 2);
+  unsigned number = 0;
+  for (const char c : digits) {
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0 || number > 1000) {
+      return result;
+    }
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  result.cell_form = true;
+  const unsigned last = *space == Space::word_port ? 1 : 256;
+  result.exists = number >= 1 && number <= last;
+  result.cell = {*space, static_cast<std::uint8_t>(result.exists ? number - 1 : 0)};
+  return result;
+}
 
 InfoFile parse_info_file(std::string_view text) {
   InfoFile info;
@@ -442,25 +438,36 @@ Annotations annotations_of(const Analysis& analysis, InfoFile& info) {
                         held < analysis.lines.size() ? hex4(analysis.lines[held].start) : "", 0});
     return false;
   };
+  // Whether `name` is the automatic name of a place other than `address`;
+  // a problem when it is.
+  const auto clashes = [&](const std::string& name, std::size_t line,
+                           std::optional<Position> address) {
+    const auto clash =
+        std::find_if(analysis.names.begin(), analysis.names.end(), [&](const Name& automatic) {
+          return automatic.text == name && automatic.address != address;
+        });
+    if (clash == analysis.names.end()) {
+      return false;
+    }
+    problems.push_back({line, InfoFault::name_taken, cp437_to_utf8(name), hex4(clash->address), 0});
+    return true;
+  };
   for (const auto& name : info.address_names) {
     if (!starts_line(name.address, name.line)) {
       continue;
     }
     // A name that is the automatic name of another place would stand for
     // two lines.
-    const auto clash =
-        std::find_if(analysis.names.begin(), analysis.names.end(), [&name](const Name& automatic) {
-          return automatic.text == name.name && automatic.address != name.address;
-        });
-    if (clash != analysis.names.end()) {
-      problems.push_back(
-          {name.line, InfoFault::name_taken, cp437_to_utf8(name.name), hex4(clash->address), 0});
+    if (clashes(name.name, name.line, name.address)) {
       continue;
     }
     annotations.names.name_line(name.address, name.name);
   }
   for (const auto& name : info.cell_names) {
-    annotations.names.name_cell(name.cell, name.name);
+    // ... and the automatic name of a line, for a line and a cell.
+    if (!clashes(name.name, name.line, std::nullopt)) {
+      annotations.names.name_cell(name.cell, name.name);
+    }
   }
   // In address order, the comments of one line joined in the order of the
   // file.

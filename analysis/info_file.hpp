@@ -7,7 +7,8 @@
 //                               written as the listing writes it
 //   comment 0016 any text       a comment on a line, to the end of the line
 //   entry 1fde                  one more place where code starts
-//   table 02bc words            a table of words there (or bytes), whatever
+//   table 02bc words            a table of words there (or bytes, or
+//                               addresses: words that are program addresses), whatever
 //   code 02bc                   code there, whatever a LOOKTAB reads
 //
 // Addresses are one to four hex digits. A name is made of letters (those of
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,27 @@ struct InfoFile {
 
 // The largest info file that is read.
 inline constexpr std::size_t longest_info_file = std::size_t{4} * 1024 * 1024;
+
+// A cell as the listing writes it: BYTE[1], BITPORT[9], TIMER (the names
+// of the spaces and system variables in any case). `cell_form` tells a
+// word of that form; `exists`, one whose number is in range.
+struct CellWord {
+  bool cell_form = false;
+  bool exists = false;
+  Cell cell;
+};
+CellWord cell_of_word(std::string_view word);
+
+// Whether `name` (code page 437) may name a place or a cell: letters (those
+// of code page 437 among them), digits and "_", not a digit first, and none
+// of the words with a meaning of their own.
+bool is_name(std::string_view name);
+// Whether `byte` may stand in a name.
+bool is_name_character(unsigned char byte);
+
+// UTF-8 as UTF-16 (a character beyond it as U+FFFD); nothing when the text
+// is no UTF-8.
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 
 // Reads the entries of an info file; what is wrong goes to `problems`.
 InfoFile parse_info_file(std::string_view text);

@@ -53,12 +53,21 @@ std::uint16_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] << 8U | bytes[at + 1]);
 }
 
+std::string_view table_kind_name(TableKind kind) {
+  switch (kind) {
+    case TableKind::words: return "words";
+    case TableKind::bytes: return "bytes";
+    case TableKind::addresses: return "addresses";
+  }
+  return "";
+}
+
 // The values of a table line: signed 16-bit words, high byte first, or
 // bytes.
 std::vector<std::int32_t> table_values(ImageView image, const Line& line) {
   const std::span<const std::uint8_t> bytes = bytes_of(image, line);
   std::vector<std::int32_t> values;
-  if (line.table == TableKind::words) {
+  if (line.table != TableKind::bytes) {
     for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
       values.push_back(static_cast<std::int16_t>(word_at(bytes, at)));
     }
@@ -87,21 +96,45 @@ const LineComment* comment_at(const Annotations& annotations, Position address) 
   return found != annotations.comments.end() && found->address == address ? &*found : nullptr;
 }
 
+// The values of a table of addresses: the name of the line at each, where
+// one starts there and has a name, otherwise the value.
+void append_addresses_as_names(std::string& out, const std::vector<std::int32_t>& values,
+                               const Names& names) {
+  bool first = true;
+  for (const std::int32_t value : values) {
+    out += first ? "" : ",";
+    first = false;
+    const std::string_view name = names.of_line(static_cast<std::uint16_t>(value));
+    if (name.empty()) {
+      append_decimal(out, value);
+    } else {
+      out += name;
+    }
+  }
+}
+
 // The text of a line in the annotated listing, without remarks; with
 // `spans`, where the operands of its instruction stand in it.
 void append_annotated_text(std::string& out, ImageView image, const Line& line, const Names& names,
                            std::vector<OperandSpan>* spans = nullptr) {
   if (line.kind == LineKind::table) {
-    out += line.table == TableKind::words ? "TABLE " : "TABLEBYTE ";
-    append_list(out, table_values(image, line));
+    out += line.table == TableKind::bytes ? byte_table_word : word_table_word;
+    out += ' ';
+    if (line.table == TableKind::addresses) {
+      append_addresses_as_names(out, table_values(image, line), names);
+    } else {
+      append_list(out, table_values(image, line));
+    }
   } else if (line.folded) {
-    out += "NOP * ";
+    out += nop_run_words;
+    out += ' ';
     append_decimal(out, static_cast<std::int64_t>(line.size()));
   } else if (line.cut_off) {
-    out += "BYTES ";
+    out += bytes_word;
+    out += ' ';
     append_list(out, bytes_of(image, line));
   } else {
-    append_notation(out, instruction_of(image, line), names, spans);
+    append_notation(out, image, instruction_of(image, line), names, spans);
   }
 }
 
@@ -196,7 +229,8 @@ void append_routines(std::string& out, const Analysis& analysis, const Names& na
     out += ";   ";
     append_padded(out, names.of_line(name.address), 20);
     if (kind == NameKind::table) {
-      out += line.table == TableKind::words ? "words, " : "bytes, ";
+      out += table_kind_name(line.table);
+      out += ", ";
     }
     out += how;
     append_addresses(out, sources_of(analysis, line));
@@ -331,9 +365,9 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
   out += kind_name(line.kind);
   out += '"';
   if (line.kind == LineKind::table) {
-    out += R"(,"table":)";
-    out += line.table == TableKind::words ? R"("words")" : R"("bytes")";
-    out += R"(,"values":[)";
+    out += R"(,"table":")";
+    out += table_kind_name(line.table);
+    out += R"(","values":[)";
     append_list(out, table_values(image, line));
     out += ']';
   } else {

@@ -11,6 +11,15 @@
 
 namespace meldor {
 
+// The words of the annotated listing that stand for no row of the
+// instruction table: the table lines, a folded run of NOPs ("NOP * 12") and
+// the bytes that hold no whole instruction. Each is followed by a blank and
+// its values.
+inline constexpr std::string_view word_table_word = "TABLE";
+inline constexpr std::string_view byte_table_word = "TABLEBYTE";
+inline constexpr std::string_view nop_run_words = "NOP *";
+inline constexpr std::string_view bytes_word = "BYTES";
+
 // A remark of the user's on a line, written with it.
 struct LineComment {
   Position address = 0;

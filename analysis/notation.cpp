@@ -41,7 +41,7 @@ void append_decimal(std::string& out, std::int64_t value) {
 
 }  // namespace
 
-std::string_view notation_template(const Instruction& instruction) {
+std::string_view notation_template(ImageView /*image*/, const Instruction& instruction) {
   const auto* const spelling =
       std::find_if(spellings.begin(), spellings.end(),
                    [&instruction](const Spelling& s) { return s.token == instruction.token; });
@@ -101,9 +101,9 @@ void append_inline_text_notation(std::string& out, std::span<const std::uint8_t>
   out += quoted ? "\",0" : "0";
 }
 
-void append_notation(std::string& out, const Instruction& instruction, const Names& names,
-                     std::vector<OperandSpan>* spans) {
-  const std::string_view text = notation_template(instruction);
+void append_notation(std::string& out, ImageView image, const Instruction& instruction,
+                     const Names& names, std::vector<OperandSpan>* spans) {
+  const std::string_view text = notation_template(image, instruction);
   const Meaning& meaning = instruction.meaning();
   std::size_t value = 0;
   bool drop_closing_bracket = false;

@@ -36,9 +36,9 @@ inline constexpr std::array<Spelling, 4> spellings = {{
     {85, "PUSH.B %n"},
 }};
 
-// The template of the notation of `instruction`: its row's (or its sub-code
-// row's) template, or its spelling.
-std::string_view notation_template(const Instruction& instruction);
+// The template of the notation of `instruction` (decoded from `image`): its
+// row's (or its sub-code row's) template, or its spelling.
+std::string_view notation_template(ImageView image, const Instruction& instruction);
 
 // The names that the notation writes instead of addresses and cells.
 class Names {
@@ -85,10 +85,10 @@ struct OperandSpan {
   Cell cell;             // when it does
 };
 
-// Appends the notation of `instruction` to `out`;
+// Appends the notation of `instruction` (decoded from `image`) to `out`;
 // with `spans`, also where its program address and its cell stand there.
-void append_notation(std::string& out, const Instruction& instruction, const Names& names,
-                     std::vector<OperandSpan>* spans = nullptr);
+void append_notation(std::string& out, ImageView image, const Instruction& instruction,
+                     const Names& names, std::vector<OperandSpan>* spans = nullptr);
 
 // The notation of an inline text, given by its bytes before the zero byte.
 void append_inline_text_notation(std::string& out, std::span<const std::uint8_t> bytes);

@@ -1,21 +1,26 @@
 # What `cmake --install` puts in place, and the packages `cpack` makes of it:
-# a .deb and a .tar.gz with the program in bin/, the manual page gzipped in
-# share/man/man1/, LICENSE and README in share/doc/meldor/.
+# a .deb and a .tar.gz with the programs meldor and meldor-as in bin/, their
+# manual pages gzipped in share/man/man1/, LICENSE and README in
+# share/doc/meldor/.
 
-# The manual page, compressed as Debian wants it (best compression, no
+# The manual pages, compressed as Debian wants them (best compression, no
 # name or time stamp in the gzip header).
-set(meldor_man_page ${PROJECT_BINARY_DIR}/man/meldor.1)
-add_custom_command(
-  OUTPUT ${meldor_man_page}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/meldor.1 ${meldor_man_page}
-  COMMAND gzip -9nf ${meldor_man_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/meldor.1
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(meldor_man_page ALL DEPENDS ${meldor_man_page}.gz)
+set(meldor_man_pages)
+foreach(page IN ITEMS meldor meldor-as)
+  set(man_page ${PROJECT_BINARY_DIR}/man/${page}.1)
+  add_custom_command(
+    OUTPUT ${man_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${man_page}
+    COMMAND gzip -9nf ${man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Compressing the manual page of ${page}"
+    VERBATIM)
+  list(APPEND meldor_man_pages ${man_page}.gz)
+endforeach()
+add_custom_target(meldor_man_page ALL DEPENDS ${meldor_man_pages})
 
-install(TARGETS meldor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${meldor_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS meldor meldor-as RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${meldor_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE README.md docs/listing.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(MELDOR_PACKAGE_MAINTAINER
@@ -49,9 +54,10 @@ install(FILES ${meldor_debian}/copyright ${meldor_debian}/changelog.Debian.gz
 set(MELDOR_LINTIAN_STATIC_OVERRIDE "")
 if(MELDOR_STATIC_RUNTIME AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(MELDOR_LINTIAN_STATIC_OVERRIDE
-      "# The program is a static-pie: an executable of the ELF type DYN that needs no shared
-# library, which lintian takes for a shared library without its prerequisites.
-meldor: shared-library-lacks-prerequisites [usr/bin/meldor]")
+      "# The programs are static-pies: executables of the ELF type DYN that need no shared
+# library, which lintian takes for shared libraries without their prerequisites.
+meldor: shared-library-lacks-prerequisites [usr/bin/meldor]
+meldor: shared-library-lacks-prerequisites [usr/bin/meldor-as]")
 endif()
 configure_file(cmake/debian/lintian-overrides.in ${meldor_debian}/lintian-overrides @ONLY)
 install(FILES ${meldor_debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
@@ -69,7 +75,9 @@ into a readable listing in Tarvix-Mnemonic notation, one instruction per
 line: the address, the first bytes in hexadecimal and the mnemonic with its
 operands spelled out. It reads the DAT files of the C-Control/BASIC
 compiler, the CODE.TXT files of C-Control/PLUS and its own binary format,
-or uploads the program from a controller on a serial port.")
+or uploads the program from a controller on a serial port. meldor-as
+assembles its annotated listing, edited or written by hand, back into a
+DAT, CODE.TXT or binary program file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_GENERATOR "DEB;TGZ")

@@ -1,9 +1,10 @@
 # The release of the Windows program: `cpack -G ZIP` in the build folder
-# makes meldor-<version>-win64.zip (win32 for a 32-bit build) with meldor.exe,
-# the license, a README for Windows users and the table of messages, as text
-# files with CR LF line ends, all at the top of the ZIP (no folder around
-# them, so that "Extract All" into C:\Tools\meldor puts meldor.exe there), and
-# its SHA-256 beside it (meldor-<version>-win64.zip.sha256).
+# makes meldor-<version>-win64.zip (win32 for a 32-bit build) with meldor.exe
+# and meldor-as.exe, the license, a README for Windows users and the tables
+# of messages, as text files with CR LF line ends, all at the top of the ZIP
+# (no folder around them, so that "Extract All" into C:\Tools\meldor puts
+# meldor.exe there), and its SHA-256 beside it
+# (meldor-<version>-win64.zip.sha256).
 set(MELDOR_VERSION ${PROJECT_VERSION})
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(MELDOR_WINDOWS_BITS 64)
@@ -14,7 +15,8 @@ set(MELDOR_ZIP_NAME meldor-${PROJECT_VERSION}-win${MELDOR_WINDOWS_BITS})
 set(MELDOR_PACKAGE_MAINTAINER
     "The meldor developers <maintainers@users.noreply.c-seed-5d3e43d1.example>"
     CACHE STRING "Where faults are reported: name <address>")
-foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv)
+foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv
+                     docs/meldor-as-messages.tsv)
   get_filename_component(name ${text} NAME_WE)
   get_filename_component(extension ${text} LAST_EXT)
   if(NOT extension STREQUAL ".tsv")
@@ -29,7 +31,7 @@ foreach(text IN ITEMS LICENSE packaging/windows/README.txt docs/messages.tsv)
   file(WRITE ${CMAKE_BINARY_DIR}/package/${name}${extension} "${contents}")
   install(FILES ${CMAKE_BINARY_DIR}/package/${name}${extension} DESTINATION .)
 endforeach()
-install(TARGETS meldor RUNTIME DESTINATION .)
+install(TARGETS meldor meldor-as RUNTIME DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME meldor)

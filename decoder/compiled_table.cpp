@@ -12,9 +12,8 @@ using instruction_rows::token_rows;
 
 // The form of a token value without a meaning. Its %n shows the token value:
 // its field is the token byte itself.
-constexpr std::string_view unknown_token_text = "UNKNOWN TOKEN %n";
 constexpr Form unknown_token =
-    compile_form(unknown_token_text, {Field::byte, Field::none}, 0, unassigned_meaning);
+    compile_form(unassigned_token_template, {Field::byte, Field::none}, 0, unassigned_meaning);
 
 // Where the fields of a token row begin, and those of a sub-code row.
 constexpr std::size_t token_fields = 1;
@@ -250,7 +249,7 @@ constexpr InstructionTable build_instruction_table() {
     table.templates.at(forms).append(text);
     return static_cast<std::uint8_t>(forms++);
   };
-  const std::uint8_t unknown = add(unknown_token, unknown_token_text);
+  const std::uint8_t unknown = add(unknown_token, unassigned_token_template);
   std::size_t places = 0;
   for (const TokenRow& row : token_rows) {
     const std::uint8_t own =

@@ -54,7 +54,7 @@ std::string problem_text(const InfoProblem& problem) {
     case InfoFault::address_or_cell_expected: return expected("Adresse oder Zelle");
     case InfoFault::name_expected: return "Name fehlt";
     case InfoFault::not_a_name: return joined({detail, " ist kein Name"});
-    case InfoFault::table_kind_expected: return expected("words oder bytes");
+    case InfoFault::table_kind_expected: return expected("words, bytes oder addresses");
     case InfoFault::too_many_words: return joined({"zu viel: ", detail});
     case InfoFault::no_such_cell: return joined({detail, " gibt es nicht"});
     case InfoFault::outside_program: return joined({detail, " liegt nicht im Programm"});

@@ -2,7 +2,8 @@
 """Assembles the demo program from token bytes written out by hand, each
 line with the listing it stands for, resolves its labels, and writes it as
 DEMO.BIN (four zero bytes, then the program) and DEMO.DAT (as the DOS
-compiler writes it: 32 values a line, each followed by a blank, CR LF).
+compiler writes it: 32 values a line, each followed by a blank, CR LF, and
+the count 0 of the machine code for the system area).
 
 Run it from this folder after changing the program; the files it writes are
 committed, so nothing else needs Python.
@@ -87,5 +88,6 @@ for at in range(0, len(code), 32):
     lines.append(''.join('%d ' % b for b in code[at:at + 32]))
 if len(code) % 32 == 0:
     lines.append('')
+lines.append('0')  # the count of the machine code for the system area: none
 with open('DEMO.DAT', 'wb') as f:
     f.write(('\r\n'.join(lines) + '\r\n').encode('ascii'))

@@ -28,9 +28,10 @@ class Folder:
 
 # The product's layers from the bottom up: a folder may use the layers below
 # its own, never one above it. The decoder and the host interfaces stand on
-# nothing; the hosts stand on top.
-LAYERS = {"decoder": 0, "platform": 0, "analysis": 1, "sources": 1, "driver": 2, "hosts": 3}
-PRODUCT = ("decoder", "platform", "analysis", "sources", "driver")
+# nothing; the assembler on the analysis's notation; the hosts stand on top.
+LAYERS = {"decoder": 0, "platform": 0, "analysis": 1, "sources": 1, "assembler": 2, "driver": 3,
+          "hosts": 4}
+PRODUCT = ("decoder", "platform", "analysis", "sources", "assembler", "driver")
 
 
 def host_folders(root):
@@ -43,8 +44,8 @@ def host_folders(root):
 def folders_of(root):
     """The folders of C++ files; an entry that names files (a pattern with a
     file name) wins over the folder's. Every host uses the host interfaces,
-    with system headers in its .cpp files; its entry (main.cpp) also uses the
-    driver."""
+    with system headers in its .cpp files; its entries (main.cpp for meldor,
+    as_main.cpp for meldor-as) also use the driver."""
     hosts = {f"hosts/{name}": Folder(uses=("platform",), system="sources")
              for name in host_folders(root)}
     return {
@@ -52,9 +53,11 @@ def folders_of(root):
         "platform": Folder(),
         "analysis": Folder(uses=("decoder", "platform")),
         "sources": Folder(uses=("platform",)),
-        "driver": Folder(uses=("analysis", "decoder", "platform", "sources")),
+        "assembler": Folder(uses=("analysis", "decoder", "platform")),
+        "driver": Folder(uses=("analysis", "assembler", "decoder", "platform", "sources")),
         **hosts,
-        "hosts/*/main.cpp": Folder(uses=("analysis", "driver", "platform")),
+        "hosts/*/main.cpp": Folder(uses=("analysis", "assembler", "driver", "platform")),
+        "hosts/*/as_main.cpp": Folder(uses=("driver", "platform")),
         "tests/support": Folder(uses=("platform",), system="all"),
         "tests/unit": Folder(uses=PRODUCT + ("hosts/posix", "tests/support"), libraries=("gtest/",)),
         "tests/pty": Folder(uses=("tests/support",), libraries=("gtest/",)),

@@ -43,7 +43,8 @@ class IncludeGraph(unittest.TestCase):
     def test_an_include_from_a_lower_layer_up_is_a_fault(self):
         for path, include in [("platform/cp437.cpp", "driver/run.hpp"),
                               ("sources/upload.cpp", "hosts/posix/main.cpp"),
-                              ("driver/listing.cpp", "hosts/posix/main.cpp")]:
+                              ("driver/listing.cpp", "hosts/posix/main.cpp"),
+                              ("assembler/assemble.cpp", "driver/run.hpp")]:
             with self.subTest(path=path):
                 found = faults({**BASE, path: f'#include "{include}"\n'})
                 self.assertIn(f'{path}:1: "{include}" runs from a lower layer up to a higher one',

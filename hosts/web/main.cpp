@@ -3,7 +3,10 @@
 // time and awaits each. After a run, the page asks for what the analysis of
 // the listed program found: the annotated listing, the JSON document and the
 // kind of each place the analysis named; and it has any program analysed
-// again with the info file it keeps for it. The link exports them
+// again with the info file it keeps for it. And the assembler, as meldor-as
+// on the command line: a listing (as the page's editor holds it) in, its
+// errors or the program out, written as the file the page names, with the
+// new program's annotated listing. The link exports them
 // (hosts/web/CMakeLists.txt).
 #include <algorithm>
 #include <cstddef>
@@ -11,13 +14,18 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/info_file.hpp"
 #include "analysis/listings.hpp"
+#include "assembler/assemble.hpp"
+#include "assembler/program_files.hpp"
 #include "driver/info.hpp"
 #include "driver/run.hpp"
 #include "hosts/web/web_host.hpp"
+#include "platform/cp437.hpp"
 
 namespace {
 
@@ -91,6 +99,55 @@ class AnalysedImage final : public meldor::InstructionObserver {
 };
 
 AnalysedImage analysed;
+
+// What the page's Build made of a listing.
+class AssembledProgram {
+ public:
+  // Assembles `listing`; the count of its errors. The text of the page is
+  // UTF-8; bytes that are none are taken as code page 437.
+  int assemble(std::string_view listing) {
+    const auto wide = meldor::utf8_to_utf16(listing);
+    assembly_ =
+        meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : std::string(listing));
+    errors_.clear();
+    listing_.clear();
+    for (const meldor::assembly::Error& error : assembly_.errors) {
+      errors_ += std::to_string(error.line);
+      errors_ += ": ";
+      errors_ += meldor::cp437_to_utf8(meldor::assembly::error_text(error));
+      errors_ += '\n';
+    }
+    if (assembly_.errors.empty()) {
+      std::vector<std::uint8_t> image(4 + assembly_.program.size(), 0);
+      std::copy(assembly_.program.begin(), assembly_.program.end(), image.begin() + 4);
+      const meldor::Analysis analysis = meldor::analyse_program(image);
+      listing_ = meldor::annotated_listing(image, analysis,
+                                           meldor::Annotations{meldor::Names(analysis), {}});
+    }
+    return static_cast<int>(assembly_.errors.size());
+  }
+
+  // The program as the file `name` holds it: .BIN, CODE.TXT, or DAT.
+  const std::string& file(const char* name) {
+    file_ = assembly_.errors.empty()
+                ? meldor::assembly::program_file(assembly_.program,
+                                                 meldor::assembly::format_of_file_name(name))
+                : std::string();
+    return file_;
+  }
+
+  [[nodiscard]] const std::string& errors() const { return errors_; }
+  [[nodiscard]] const std::string& listing() const { return listing_; }
+  [[nodiscard]] const std::string& last_file() const { return file_; }
+
+ private:
+  meldor::assembly::Assembly assembly_;
+  std::string errors_;   // UTF-8, a line each: "LINE: message"
+  std::string listing_;  // code page 437, CR LF
+  std::string file_;
+};
+
+AssembledProgram assembled;
 
 template <typename Run>
 int run_in_page(Run run) {
@@ -169,4 +226,25 @@ int meldor_annotate(const std::uint8_t* image, std::size_t image_size, const cha
 }
 const char* meldor_info_problems() { return analysed.problems().data(); }
 std::size_t meldor_info_problems_size() { return analysed.problems().size(); }
+
+// Assembles the listing of `size` bytes of UTF-8 at `text` (as the page's
+// editor holds it); returns the count of its errors, 0 when the program
+// stands.
+int meldor_assemble(const char* text, std::size_t size) {
+  return assembled.assemble(std::string_view(text, size));
+}
+// The errors of the last assembly (UTF-8), one a line: its line in the
+// listing, ": " and the message, at most one for each line of the listing.
+const char* meldor_assembly_errors() { return assembled.errors().data(); }
+std::size_t meldor_assembly_errors_size() { return assembled.errors().size(); }
+// The program of the last assembly, as the file named `name` (UTF-8) holds
+// it: a name ending in .BIN gives the binary file, CODE.TXT that file, any
+// other a DAT file (as meldor-as writes them); empty after errors. Its size
+// is meldor_assembled_file_size().
+const char* meldor_assembled_file(const char* name) { return assembled.file(name).data(); }
+std::size_t meldor_assembled_file_size() { return assembled.last_file().size(); }
+// The annotated listing of the assembled program (code page 437, CR LF),
+// to show beside the old one; empty after errors.
+const char* meldor_assembled_listing() { return assembled.listing().data(); }
+std::size_t meldor_assembled_listing_size() { return assembled.listing().size(); }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The manual page and the README say what the program does, in a form that
-# works: the manual page renders without a warning, no example hands the
+# The manual pages and the README say what the programs do, in a form that
+# works: the manual pages render without a warning, no example hands the
 # shell a pattern it may refuse, and the README's conversion of Unix line
 # ends gives files that the program lists, whichever line ends they had.
 #
@@ -15,13 +15,16 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-warnings=$(groff -ww -man -z "$man_page" 2>&1) || fail "groff failed"
-[ -z "$warnings" ] || fail "groff -ww -man: $warnings"
-if command -v man >/dev/null; then
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$work/man.txt") ||
-    fail "man failed"
-  [ -z "$warnings" ] || fail "man --warnings: $warnings"
-fi
+for page in "$man_page" "$source_dir/docs/meldor-as.1"; do
+  warnings=$(groff -ww -man -z "$page" 2>&1) || fail "groff failed on $page"
+  [ -z "$warnings" ] || fail "groff -ww -man $page: $warnings"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/page.txt") ||
+      fail "man failed on $page"
+    [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
+    [ "$page" = "$man_page" ] && cp "$work/page.txt" "$work/man.txt"
+  fi
+done
 
 # zsh and bash with failglob refuse an unquoted /? that matches nothing.
 if grep -nE "meldor +/\?" "$readme" "$man_page"; then

@@ -19,6 +19,10 @@
 #   mask.windows     optional sed script applied to the Windows screen before
 #                    it is compared: for a text that depends on the machine
 #                    (the serial ports that wine finds on it)
+#   expected.files/  optional: files the work folder must hold after the run,
+#                    byte for byte (NAME.hex: the bytes of NAME, as in files/)
+#   expected.absent  optional: names of files the run must not have made, one
+#                    per line
 #
 # With "windows" the program is the Windows build (MELDOR runs it under
 # wine): its screen has CR LF line ends, so it is compared with
@@ -93,6 +97,41 @@ expected_file() {
   fi
 }
 
+# The files of the work folder that the case expects: each as bytes, or as
+# hex for a NAME.hex.
+compare_files() {
+  local expected name actual
+  for expected in "$case_dir"/expected.files/*; do
+    [ -e "$expected" ] || continue
+    name=$(basename "$expected")
+    if [ "${name%.hex}" != "$name" ]; then
+      name=${name%.hex}
+      actual=$out/$name.hex
+      [ -f "$work/$name" ] && od -An -v -tx1 "$work/$name" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' >"$actual"
+      if [ "${MELDOR_REBASE:-0}" = 1 ]; then cp "$actual" "$expected"; continue; fi
+      if ! [ -f "$work/$name" ] || ! cmp -s <(tr -s ' \n\r\t' ' ' <"$expected" | sed 's/^ //; s/ $//') "$actual"; then
+        echo "--- the file $name differs or is missing"
+        failed=1
+      fi
+    else
+      if [ "${MELDOR_REBASE:-0}" = 1 ]; then cp "$work/$name" "$expected"; continue; fi
+      if ! cmp -s "$expected" "$work/$name"; then
+        echo "--- the file $name differs or is missing:"
+        diff -u --text --label expected --label actual "$expected" "$work/$name" | LC_ALL=C sed -e 's/\r/\\r/g'
+        failed=1
+      fi
+    fi
+  done
+  if [ -f "$case_dir/expected.absent" ]; then
+    while IFS= read -r name; do
+      if [ -n "$name" ] && [ -e "$work/$name" ]; then
+        echo "--- the run made $name"
+        failed=1
+      fi
+    done <"$case_dir/expected.absent"
+  fi
+}
+
 if [ "${MELDOR_REBASE:-0}" = 1 ]; then
   if [ "$host" = windows ]; then
     # Windows files only where the result differs from the shared ones.
@@ -107,11 +146,14 @@ if [ "${MELDOR_REBASE:-0}" = 1 ]; then
     cp "$out/screen" "$case_dir/expected.screen"
     if [ "$(cat "$out/status")" = 0 ]; then rm -f "$case_dir/expected.status"; else cp "$out/status" "$case_dir/expected.status"; fi
   fi
+  failed=0
+  compare_files
   echo "rebased $case_dir"
   exit 0
 fi
 
 failed=0
+compare_files
 for channel in stdout screen status; do
   expected=$(expected_file $channel)
   if ! cmp -s "$expected" "$out/$channel"; then

@@ -27,6 +27,7 @@ cat >"$work/deb.expected" <<'LIST'
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/meldor
+-rwxr-xr-x root/root ./usr/bin/meldor-as
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/meldor/
@@ -40,13 +41,15 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/meldor
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/meldor-as.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/meldor.1.gz
 LIST
 diff -u "$work/deb.expected" "$work/deb.list" || fail "the .deb holds other files"
 
 tar -tzf "$tgz" | sed 's|^[^/]*/||' | sort >"$work/tgz.list"
-printf '%s\n' "" bin/ bin/meldor share/ share/doc/ share/doc/meldor/ share/doc/meldor/LICENSE \
-  share/doc/meldor/README.md share/doc/meldor/listing.schema.json share/man/ share/man/man1/ share/man/man1/meldor.1.gz |
+printf '%s\n' "" bin/ bin/meldor bin/meldor-as share/ share/doc/ share/doc/meldor/ \
+  share/doc/meldor/LICENSE share/doc/meldor/README.md share/doc/meldor/listing.schema.json \
+  share/man/ share/man/man1/ share/man/man1/meldor.1.gz share/man/man1/meldor-as.1.gz |
   sed '/^$/d' | sort >"$work/tgz.expected"
 diff -u "$work/tgz.expected" "$work/tgz.list" || fail "the .tar.gz holds other files"
 
@@ -63,15 +66,28 @@ field() { dpkg-deb -f "$deb" "$1"; }
 dpkg-deb -x "$deb" "$work/root"
 program=$work/root/usr/bin/meldor
 [ "$("$program" --version | head -n 1)" = "meldor $version" ] || fail "the packaged program's version"
-zcat "$work/root/usr/share/man/man1/meldor.1.gz" | cmp -s - "$source_dir/docs/meldor.1" ||
-  fail "the packaged manual page"
-readelf -h "$program" | grep -q 'Type: *DYN' || fail "not position-independent: $(readelf -h "$program" | grep Type)"
+[ "$("$work/root/usr/bin/meldor-as" --version | head -n 1)" = "meldor-as $version" ] ||
+  fail "the packaged meldor-as's version"
+for page in meldor meldor-as; do
+  zcat "$work/root/usr/share/man/man1/$page.1.gz" | cmp -s - "$source_dir/docs/$page.1" ||
+    fail "the packaged manual page of $page"
+done
+# The packaged meldor-as gives the demo's program back from its annotated
+# listing.
+MELDOR_LISTING=annotated "$program" "$source_dir/examples/DEMO.DAT" >"$work/DEMO.ANN" 2>/dev/null
+"$work/root/usr/bin/meldor-as" -o "$work/DEMO.BIN" "$work/DEMO.ANN" >/dev/null 2>&1 &&
+  cmp -s "$work/DEMO.BIN" "$source_dir/examples/DEMO.BIN" || fail "the packaged meldor-as"
+for binary in "$program" "$work/root/usr/bin/meldor-as"; do
+  readelf -h "$binary" | grep -q 'Type: *DYN' || fail "not position-independent: $binary"
+done
 if readelf -d "$program" | grep -q NEEDED; then
   echo "dynamic program, Depends: $(field Depends)"
   [[ "$(field Depends)" == *libc6* ]] || fail "Depends lacks the C library: $(field Depends)"
 else
   echo "static program: $(file -b "$program" | cut -d, -f1,4)"
-  file -b "$program" | grep -q 'static-pie linked' || fail "not a static-pie: $(file -b "$program")"
+  for binary in "$program" "$work/root/usr/bin/meldor-as"; do
+    file -b "$binary" | grep -q 'static-pie linked' || fail "not a static-pie: $(file -b "$binary")"
+  done
   [ -z "$(field Depends)" ] || fail "a static program depends on nothing: $(field Depends)"
   # It carries the C library and the C++ runtime: their source packages.
   echo "Built-Using: $(field Built-Using)"
@@ -85,14 +101,17 @@ fi
 # (hardening-check reads these from the symbols of a dynamic program, which
 # a static one does not have).
 if grep -q '^MELDOR_HARDENING:BOOL=ON' "$build_dir/CMakeCache.txt"; then
-  readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO)"
-  readelf -dW "$program" | grep -qE 'BIND_NOW|Flags:.* NOW' || fail "no immediate binding (BIND_NOW)"
+  for binary in "$program" "$work/root/usr/bin/meldor-as"; do
+    readelf -lW "$binary" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO): $binary"
+    readelf -dW "$binary" | grep -qE 'BIND_NOW|Flags:.* NOW' ||
+      fail "no immediate binding (BIND_NOW): $binary"
+  done
   python3 - "$build_dir/compile_commands.json" <<'PY' || fail "sources compiled without hardening"
 import json, re, sys
 bad = []
 for entry in json.load(open(sys.argv[1])):
     source = entry["file"]
-    if not re.search(r"/(decoder|driver|sources|platform|hosts)/", source):
+    if not re.search(r"/(decoder|analysis|assembler|driver|sources|platform|hosts)/", source):
         continue
     command = entry.get("command") or " ".join(entry.get("arguments", []))
     missing = [flag for flag in ("-fstack-protector-strong", "-fstack-clash-protection",

@@ -105,9 +105,9 @@ TEST(Analysis, TracesCodeAndTellsTablesAndUnreachedBytes) {
        "0004 code 1, 0005 unreached 1", "", ""},
       {"a jump into the middle of a line that runs starts no line", "14 00 03 03 00 05",
        "0004 code 3, 0007 code 3", "", "0004<0007"},
-      {"an unreached jump into an unreached line starts a line there", "ff 14 00 00 03 00 06",
+      {"an unreached jump into an unreached line starts a named line there", "ff 14 00 00 03 00 06",
        "0004 code 1, 0005 unreached 1 cut, 0006 unreached 1, 0007 unreached 1, 0008 unreached 3",
-       "", ""},
+       "L0006", ""},
       {"an instruction cut off by the end of the image", "03 00", "0004 code 2 cut", "", ""},
       {"a FOR loop's steps lead back and out", "4a 00 00 0c 4c 00 00 04 ff",
        "0004 code 4, 0008 code 4, 000c code 1", "L0004 L000c", "0004<0008 000c<0004"},
@@ -147,6 +147,26 @@ TEST(Analysis, HintsAddEntriesAndOverrideTables) {
   entry.entries.push_back(0x0006);
   EXPECT_EQ(lines_of(analyse_program(prefixed("ff 00 06 00"), entry)),
             "0004 code 1, 0005 unreached 1, 0006 code 1, 0007 unreached 1");
+}
+
+TEST(Analysis, ATableOfAddressesLeadsToItsEntries) {
+  // END, a table of the user's whose words are two program addresses, one
+  // inside an instruction and a 0, then the code they lead to.
+  const auto image = prefixed("ff 00 0d 00 0f 00 0e 00 00 16 00 06");
+  Hints hints;
+  hints.overrides.push_back({0x0005, Override::address_table});
+  const Analysis analysis = analyse_program(image, hints);
+  EXPECT_EQ(lines_of(analysis), "0004 code 1, 0005 table 8, 000d code 2, 000f code 1");
+  EXPECT_EQ(analysis.lines[1].table, TableKind::addresses);
+  EXPECT_EQ(names_of(analysis), "L000d L000f");
+  // The addresses where a line starts are written as its name; the others
+  // stay numbers.
+  const std::string listing = annotated_listing(image, analysis, Annotations{Names(analysis), {}});
+  EXPECT_NE(listing.find("0005: 00 0d 00 .. TABLE L000d,L000f,14,0\r\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(json_listing(image, analysis, Annotations{Names(analysis), {}})
+                .find("\"table\":\"addresses\",\"values\":[13,15,14,0]"),
+            std::string::npos);
 }
 
 TEST(Analysis, ReadsAndWritesOfCellsPortsAndSystemVariables) {
@@ -192,7 +212,7 @@ TEST(Notation, TellsApartEncodingsThatTheListingShowsAlike) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
-    append_notation(text, decode_instruction(image, 0), names);
+    append_notation(text, image, decode_instruction(image, 0), names);
     EXPECT_EQ(text, c.text) << c.bytes;
   }
 }
@@ -231,7 +251,7 @@ TEST(Notation, NamesStandForAddressesAndCells) {
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
-    append_notation(text, decode_instruction(image, 0), names);
+    append_notation(text, image, decode_instruction(image, 0), names);
     EXPECT_EQ(text, c.text) << c.bytes;
   }
 }
@@ -254,7 +274,7 @@ TEST(Notation, SaysWhereItsOperandsStand) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
     std::vector<OperandSpan> spans;
-    append_notation(text, decode_instruction(image, 0), names, &spans);
+    append_notation(text, image, decode_instruction(image, 0), names, &spans);
     std::string found;
     for (const OperandSpan& span : spans) {
       found += found.empty() ? "" : ", ";

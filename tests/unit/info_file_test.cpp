@@ -48,7 +48,8 @@ TEST(InfoFile, ReadsEveryKindOfEntry) {
       "entry 1FDE\n"
       "table 02bc words\n"
       "table 02c0 bytes\n"
-      "code 02bc\n");
+      "code 02bc\n"
+      "table 02c4 addresses\n");
   EXPECT_EQ(problems_of(info), "");
   ASSERT_EQ(info.address_names.size(), 1U);
   EXPECT_EQ(info.address_names[0].address, 0x004dU);
@@ -65,11 +66,12 @@ TEST(InfoFile, ReadsEveryKindOfEntry) {
   EXPECT_EQ(info.comments[0].text, "L\x84uft die Uhr?");
   EXPECT_EQ(info.comments[0].utf8, "L\xC3\xA4uft die Uhr?");
   EXPECT_EQ(info.hints.entries, std::vector<Position>{0x1fde});
-  ASSERT_EQ(info.hints.overrides.size(), 3U);
+  ASSERT_EQ(info.hints.overrides.size(), 4U);
   EXPECT_EQ(info.hints.overrides[0].what, Override::word_table);
   EXPECT_EQ(info.hints.overrides[1].what, Override::byte_table);
   EXPECT_EQ(info.hints.overrides[2].what, Override::code);
-  EXPECT_EQ(info.hint_lines, (std::vector<std::size_t>{8, 9, 10, 11}));
+  EXPECT_EQ(info.hints.overrides[3].what, Override::address_table);
+  EXPECT_EQ(info.hint_lines, (std::vector<std::size_t>{8, 9, 10, 11, 12}));
 }
 
 TEST(InfoFile, ReportsEachProblemWithItsLine) {
@@ -140,6 +142,19 @@ TEST(InfoFile, NamesAndCommentsStandAtTheStartOfALine) {
   EXPECT_EQ(annotations.names.of_cell({Space::byte_memory, 0}), "Zaehler");
   ASSERT_EQ(annotations.comments.size(), 1U);
   EXPECT_EQ(annotations.comments[0].text, "Sprung; weit");
+}
+
+TEST(InfoFile, ACellTakesNoNameThatALineHas) {
+  // The cell and the line would have one name in the annotated listing,
+  // which would then not assemble.
+  const auto image = prefixed("03 00 07 ff");
+  InfoFile info = parse_info_file("name BYTE[2] L0007");
+  check_addresses(info, image.size());
+  const Analysis analysis = analyse_program(image, info.hints);
+  const Annotations annotations = annotations_of(analysis, info);
+  EXPECT_EQ(problems_of(info), "1:name_taken L0007/0007/0");
+  EXPECT_TRUE(has_fatal_problem(info));
+  EXPECT_EQ(annotations.names.of_cell({Space::byte_memory, 1}), "");
 }
 
 TEST(InfoFile, EntriesAndTablesChangeWhatTheTraceFinds) {

@@ -93,8 +93,11 @@ try:
           installers["x64"]["InstallerSha256"] == sha["win64"] and
           installers["x86"]["InstallerSha256"] == sha["win32"] and
           installers["x64"]["InstallerUrl"].endswith("/meldor-%s-win64.zip" % version) and
-          winget["installer"]["NestedInstallerFiles"][0]["RelativeFilePath"] == "meldor.exe",
+          [f["RelativeFilePath"] for f in winget["installer"]["NestedInstallerFiles"]] ==
+          ["meldor.exe", "meldor-as.exe"],
           winget["installer"])
+    check("scoop: both programs on the PATH", scoop["bin"] == ["meldor.exe", "meldor-as.exe"],
+          scoop["bin"])
     check("winget: one package identifier in all three",
           len({m["PackageIdentifier"] for m in winget.values()}) == 1, winget)
 

@@ -3,8 +3,9 @@
 SHA-256 beside it, the files at its top, unpacked into C:\\Tools\\meldor of
 the build's wine prefix as README.txt says, and every cmd command line of
 README.txt run there under wine, in the folder its prompt names; the
-listings it writes are the exact ones. And meldor.exe carries what a
-release does: subsystem 6.0, its manifest and its icon.
+listings it writes are the exact ones, and so is the program meldor-as
+writes. And meldor.exe and meldor-as.exe carry what a release does:
+subsystem 6.0, a manifest and the icon.
 
     zip_test.py BUILD_DIR EXAMPLES_DIR
 """
@@ -47,6 +48,9 @@ def check(name, condition, detail=""):
 
 with open(os.path.join(examples, "DEMO.LST"), "rb") as f:
     demo_listing = f.read()
+with open(os.path.join(examples, "..", "tests", "e2e", "cases", "annotated-listing-of-the-demo",
+                       "expected.stdout"), "rb") as f:
+    annotated_demo_listing = f.read()
 
 work = tempfile.mkdtemp()
 try:
@@ -73,9 +77,10 @@ try:
     with zipfile.ZipFile(zip_path) as archive:
         names = sorted(archive.namelist())
         check("the files at the top of the ZIP, no folder around them",
-              names == ["LICENSE.txt", "README.txt", "meldor.exe", "messages.tsv"], names)
+              names == ["LICENSE.txt", "README.txt", "meldor-as-messages.tsv", "meldor-as.exe",
+                        "meldor.exe", "messages.tsv"], names)
         readme = archive.read("README.txt").decode("utf-8")
-        exe = archive.read("meldor.exe")
+        exes = {name: archive.read(name) for name in ("meldor.exe", "meldor-as.exe")}
         # Unpacked where README.txt says, into the prefix's C: drive.
         shutil.rmtree(os.path.join(drive_c, "Tools"), ignore_errors=True)
         archive.extractall(unix_path("C:\\Tools\\meldor"))
@@ -103,24 +108,25 @@ try:
           all(re.match(r'^cmd /c "[^"]*>[^"]*"$', line) for line in calling if ">" in line),
           calling)
 
-    # meldor.exe: subsystem and system version 6.0 (what it imports needs
-    # Vista), its manifest (supported systems, long paths, no code page of
-    # its own) and its icon.
-    header = struct.unpack_from("<I", exe, 0x3C)[0]
-    optional = header + 24
-    os_version = struct.unpack_from("<HH", exe, optional + 40)
-    subsystem_version = struct.unpack_from("<HH", exe, optional + 48)
-    check("meldor.exe: system and subsystem version 6.0",
-          os_version == (6, 0) and subsystem_version == (6, 0), (os_version, subsystem_version))
-    manifest = re.search(rb"<assembly .*?</assembly>", exe, re.S)
-    manifest_text = manifest.group(0).decode() if manifest else ""
-    check("meldor.exe: its manifest",
-          manifest_text.count("<supportedOS ") == 5 and
-          "<longPathAware" in manifest_text and ">true<" in manifest_text and
-          "activeCodePage" not in manifest_text and 'level="asInvoker"' in manifest_text,
-          manifest_text[:600])
-    check("meldor.exe: its icon, 16, 32 and 48 pixels",
-          all(struct.pack("<Iii", 40, size, 2 * size) in exe for size in (16, 32, 48)))
+    # meldor.exe and meldor-as.exe: subsystem and system version 6.0 (what
+    # they import needs Vista), a manifest (supported systems, long paths, no
+    # code page of its own) and the icon.
+    for exe_name, exe in exes.items():
+        header = struct.unpack_from("<I", exe, 0x3C)[0]
+        optional = header + 24
+        os_version = struct.unpack_from("<HH", exe, optional + 40)
+        subsystem_version = struct.unpack_from("<HH", exe, optional + 48)
+        check("%s: system and subsystem version 6.0" % exe_name,
+              os_version == (6, 0) and subsystem_version == (6, 0), (os_version, subsystem_version))
+        manifest = re.search(rb"<assembly .*?</assembly>", exe, re.S)
+        manifest_text = manifest.group(0).decode() if manifest else ""
+        check("%s: its manifest" % exe_name,
+              manifest_text.count("<supportedOS ") == 5 and
+              "<longPathAware" in manifest_text and ">true<" in manifest_text and
+              "activeCodePage" not in manifest_text and 'level="asInvoker"' in manifest_text,
+              manifest_text[:600])
+        check("%s: its icon, 16, 32 and 48 pixels" % exe_name,
+              all(struct.pack("<Iii", 40, size, 2 * size) in exe for size in (16, 32, 48)))
 
     # The folders the prompts of README.txt name, with the program files
     # its commands list.
@@ -174,8 +180,17 @@ try:
         if listing:
             path = os.path.join(folder_of[folder], listing.group(1))
             written = open(path, "rb").read() if os.path.exists(path) else b""
-            check("%s> %s: the exact listing" % (folder, shown), written == demo_listing,
+            expected_listing = (annotated_demo_listing
+                                if environment.get("MELDOR_LISTING") == "annotated" else demo_listing)
+            check("%s> %s: the exact listing" % (folder, shown), written == expected_listing,
                   written[:300])
+        assembled = re.search(r"\bmeldor-as -o (\S+) PROG\.ANN$", command)
+        if assembled:
+            path = os.path.join(folder_of[folder], assembled.group(1))
+            written = open(path, "rb").read() if os.path.exists(path) else b""
+            with open(os.path.join(examples, "DEMO.DAT"), "rb") as f:
+                check("%s> %s: the program back from its listing" % (folder, shown),
+                      written == f.read(), written[:300])
         if command.endswith("--version"):
             check("%s> %s: the version" % (folder, shown),
                   result.stdout.startswith(b"meldor "), result.stdout)
