@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "decoder/instruction_text.hpp"
+#include "decoder/decode_token.hpp"
 #include "platform/cp437.hpp"
 
 namespace meldor {
@@ -435,11 +435,7 @@ std::string listing_text(ImageView image, const Line& line) {
   if (line.kind == LineKind::table) {
     return {};
   }
-  const Instruction instruction = instruction_of(image, line);
-  std::string text(text_room(instruction), '\0');
-  text.resize(
-      static_cast<std::size_t>(put_instruction_text(text.data(), instruction) - text.data()));
-  return text;
+  return instruction_text(instruction_of(image, line));
 }
 
 std::string annotated_listing(ImageView image, const Analysis& analysis,

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "decoder/instruction_table.hpp"
+#include "decoder/compiled_table.hpp"
 
 namespace meldor {
 
@@ -39,31 +39,16 @@ void append_decimal(std::string& out, std::int64_t value) {
   out.append(digits.data(), put_decimal(digits.data(), value));
 }
 
-// The row's template of a sub-coded instruction: its sub-code row's, or for
-// a sub-code without a meaning the token's own.
-std::string_view row_template(ImageView image, const Instruction& instruction) {
-  const TokenRow& row = instruction_rows::token_rows[instruction.token];
-  if (!row.assigned) {
-    return unassigned_token_template;
-  }
-  if (row.sub_codes.empty()) {
-    return row.text;
-  }
-  const Position at = instruction.start + 1;
-  const std::uint8_t sub_code = at < image.size() ? image[at] : 0;
-  if (sub_code < row.sub_codes.size() && row.sub_codes[sub_code].assigned) {
-    return row.sub_codes[sub_code].text;
-  }
-  return row.text;
-}
-
 }  // namespace
 
-std::string_view notation_template(ImageView image, const Instruction& instruction) {
+std::string_view notation_template(ImageView /*image*/, const Instruction& instruction) {
   const auto* const spelling =
       std::find_if(spellings.begin(), spellings.end(),
                    [&instruction](const Spelling& s) { return s.token == instruction.token; });
-  return spelling != spellings.end() ? spelling->text : row_template(image, instruction);
+  // Else the template of its row: its sub-code row's, or for a sub-code
+  // without a meaning the token's own.
+  return spelling != spellings.end() ? spelling->text
+                                     : decoding::instruction_table.template_of(*instruction.form);
 }
 
 Names::Names(const Analysis& analysis) {
@@ -146,7 +131,7 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
         const std::size_t start = out.size() - opening;
         if (!name.empty()) {
           // The name stands for the whole cell, brackets and all.
-          out.resize(start);
+          out.erase(start);
           drop_closing_bracket = marker == 'i';
           out += name;
         } else if (marker == 'i') {

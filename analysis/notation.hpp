@@ -29,9 +29,6 @@ struct Spelling {
   std::string_view text;
 };
 
-// The template of a token value without a meaning (its %n is the token).
-inline constexpr std::string_view unassigned_token_template = "UNKNOWN TOKEN %n";
-
 inline constexpr std::array<Spelling, 4> spellings = {{
     {9, "SLOWMODE %s"},
     {36, "HANDSHAKE %s"},
@@ -39,8 +36,8 @@ inline constexpr std::array<Spelling, 4> spellings = {{
     {85, "PUSH.B %n"},
 }};
 
-// The template of the notation of the instruction at `start`: its row's (or
-// its sub-code row's) template, or its spelling.
+// The template of the notation of `instruction` (decoded from `image`): its
+// row's (or its sub-code row's) template, or its spelling.
 std::string_view notation_template(ImageView image, const Instruction& instruction);
 
 // The names that the notation writes instead of addresses and cells.

@@ -10,9 +10,14 @@ namespace {
 
 using instruction_rows::token_rows;
 
-// The form of a token value without a meaning. Its %n shows the token value,
-// which decode_instruction puts first among the values; it reads no operand.
-constexpr Form unknown_token = compile_form("UNKNOWN TOKEN %n", {}, unassigned_meaning);
+// The form of a token value without a meaning. Its %n shows the token value:
+// its field is the token byte itself.
+constexpr Form unknown_token =
+    compile_form(unassigned_token_template, {Field::byte, Field::none}, 0, unassigned_meaning);
+
+// Where the fields of a token row begin, and those of a sub-code row.
+constexpr std::size_t token_fields = 1;
+constexpr std::size_t sub_code_fields = 2;
 
 // The checks of the rows, made when the program is compiled.
 
@@ -38,9 +43,9 @@ constexpr bool template_fits_layout(std::string_view text, const Layout& layout)
   if (text.empty() || (layout[0] == Field::none && layout[1] != Field::none)) {
     return false;
   }
-  const Form form = compile_form(text, layout, {});
+  const Form form = compile_form(text, layout, token_fields, {});
   for (std::size_t i = 0; i < layout.size(); ++i) {
-    const Marker marker = i < form.count ? form.steps.at(i).marker : Marker::none;
+    const Marker marker = i < form.operand_count ? form.marker(i) : Marker::none;
     if (!marker_fits(marker, layout.at(i))) {
       return false;
     }
@@ -79,9 +84,10 @@ constexpr bool sub_code_rows_in_place(const TokenRow& row) {
   return true;
 }
 
-// compile_form tells a routine's end only by a template without markers, so
-// a template with markers must never show one of those texts: its first
-// fixed piece is not empty and does not begin one of them.
+// The listing tells a routine's end by the row's meaning, which
+// routine_end_fits checks against the template's text; so a template with
+// markers must never show one of those texts: its first fixed piece is not
+// empty and does not begin one of them.
 constexpr bool cannot_show_a_routine_end(std::string_view text) {
   const std::size_t mark = text.find('%');
   return mark == std::string_view::npos ||
@@ -100,8 +106,12 @@ constexpr bool routine_ends_told(const TokenRow& row) {
 // The meaning of a row against its template.
 
 constexpr bool has_marker(const Form& form, Marker wanted) {
-  return std::any_of(form.steps.begin(), form.steps.begin() + form.count,
-                     [wanted](const Form::Step& step) { return step.marker == wanted; });
+  for (std::size_t place = 0; place < form.operand_count; ++place) {
+    if (form.marker(place) == wanted) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A row ends a routine exactly when its text is one of the texts that the
@@ -147,12 +157,10 @@ constexpr bool operand_cell_fits(const Form& form, const Meaning& meaning) {
   if (cell.space == Space::system_variable) {
     return variable;
   }
-  for (std::size_t i = 0; i + 1 < form.count; ++i) {
-    if (form.steps.at(i).marker == Marker::index) {
-      const Piece& before = form.steps.at(i).piece;
-      const Piece& after = form.steps.at(i + 1).piece;
-      return ends_with_opening_of(std::string_view(before.bytes.data(), before.size), cell.space) &&
-             after.size > 0 && after.bytes[0] == ']';
+  for (std::size_t place = 0; place < form.operand_count; ++place) {
+    if (form.marker(place) == Marker::index) {
+      return ends_with_opening_of(form.piece(place), cell.space) &&
+             form.piece(place + 1).starts_with(']');
     }
   }
   return false;
@@ -173,16 +181,18 @@ constexpr bool fixed_cell_fits(std::string_view text, const CellUse& cell) {
   return text.substr(at + name.size(), 3) == std::string_view(number.data(), number.size());
 }
 
-constexpr bool meaning_fits(std::string_view text, const Layout& layout, const Meaning& meaning) {
-  const Form form = compile_form(text, layout, meaning);
+constexpr bool meaning_fits(std::string_view text, const Layout& layout, std::size_t first_field,
+                            const Meaning& meaning) {
+  const Form form = compile_form(text, layout, first_field, meaning);
   return routine_end_fits(text, meaning) && target_fits(form, meaning) &&
          operand_cell_fits(form, meaning) && fixed_cell_fits(text, meaning.fixed_cell);
 }
 
 constexpr bool meanings_fit(const TokenRow& row) {
-  return (!row.assigned || meaning_fits(row.text, row.layout, row.meaning)) &&
+  return (!row.assigned || meaning_fits(row.text, row.layout, token_fields, row.meaning)) &&
          std::all_of(row.sub_codes.begin(), row.sub_codes.end(), [](const SubCodeRow& sub_row) {
-           return !sub_row.assigned || meaning_fits(sub_row.text, sub_row.layout, sub_row.meaning);
+           return !sub_row.assigned ||
+                  meaning_fits(sub_row.text, sub_row.layout, sub_code_fields, sub_row.meaning);
          });
 }
 
@@ -233,18 +243,32 @@ static_assert(token_whose_meaning_does_not_fit == none_wrong,
 
 constexpr InstructionTable build_instruction_table() {
   InstructionTable table;
-  std::size_t sub_code_forms = 0;
+  std::size_t forms = 0;
+  const auto add = [&table, &forms](const Form& form, std::string_view text) {
+    table.forms.at(forms) = form;
+    table.templates.at(forms).append(text);
+    return static_cast<std::uint8_t>(forms++);
+  };
+  const std::uint8_t unknown = add(unknown_token, unassigned_token_template);
+  std::size_t places = 0;
   for (const TokenRow& row : token_rows) {
-    TokenEntry& entry = table.tokens.at(row.token);
-    entry.form = row.assigned ? compile_form(row.text, row.layout, row.meaning) : unknown_token;
-    entry.first_sub_code = static_cast<std::uint16_t>(sub_code_forms);
-    entry.sub_code_count = static_cast<std::uint16_t>(row.sub_codes.size());
-    // A sub-code without a meaning gets an empty form, which leaves the
-    // token's own form to show it.
+    const std::uint8_t own =
+        row.assigned ? add(compile_form(row.text, row.layout, token_fields, row.meaning), row.text)
+                     : unknown;
+    const std::uint8_t length = table.forms.at(own).fixed_length;
+    table.tokens.at(row.token) = {static_cast<std::uint16_t>(places),
+                                  static_cast<std::uint8_t>(row.sub_codes.size()), length};
+    // A sub-code without a meaning has the token's own form, and so has
+    // every sub-code past the table, at the place behind it.
     for (const SubCodeRow& sub_row : row.sub_codes) {
-      table.sub_code_forms.at(sub_code_forms++) =
-          sub_row.assigned ? compile_form(sub_row.text, sub_row.layout, sub_row.meaning) : Form{};
+      const Form form =
+          compile_form(sub_row.text, sub_row.layout, sub_code_fields, sub_row.meaning);
+      if (sub_row.assigned && form.text_at == 0 && form.fixed_length != length) {
+        stop_compilation("a sub-code row without an inline text has a length of its own");
+      }
+      table.form_of.at(places++) = sub_row.assigned ? add(form, sub_row.text) : own;
     }
+    table.form_of.at(places++) = own;
   }
   return table;
 }

@@ -16,13 +16,22 @@ struct Instruction {
   Position start = 0;  // the token byte
   Position end = 0;    // one past the last byte read, at least start + 1
   std::uint8_t token = 0;
+  // The first four bytes from the token byte on as one number, the token
+  // byte highest; 0 beyond the end of the image: what the line's byte slots
+  // show.
+  std::uint32_t first_bytes = 0;
   const Form* form = nullptr;  // the text it is shown by
-  // The values that the markers of the form show, in order; an inline text
-  // is kept apart, as its bytes before the zero byte.
+  // The values that the markers of the form show, by the place of their
+  // operand; an inline text is kept apart, as its bytes before the zero
+  // byte.
   std::array<std::uint16_t, 2> values{};
   std::span<const std::uint8_t> text;
 
   [[nodiscard]] Position length() const { return end - start; }
+  // Byte `place` (0 to 3) of the first four.
+  [[nodiscard]] std::uint8_t byte(std::size_t place) const {
+    return static_cast<std::uint8_t>(first_bytes >> (24 - 8 * place));
+  }
   // What the instruction does, from its row.
   [[nodiscard]] const Meaning& meaning() const { return form->meaning; }
   // Whether the code of a routine ends with this instruction.
@@ -39,51 +48,29 @@ struct Instruction {
   }
 };
 
-namespace decoding {
-
-// Reads the operand fields of the instruction's form from `pos` on; returns
-// the position after them.
-inline Position read_operands(Instruction& instruction, ImageView image, Position pos) {
-  std::size_t value = 0;
-  for (const Field field : instruction.form->layout) {
-    switch (field) {
-      case Field::none: break;
-      case Field::byte: instruction.values[value++] = next_byte(image, pos); break;
-      case Field::word: instruction.values[value++] = next_word(image, pos); break;
-      case Field::text: instruction.text = next_inline_text(image, pos); break;
-      case Field::sub_code: break;  // read by decode_instruction
-    }
-  }
-  return pos;
-}
-
-}  // namespace decoding
-
 // The instruction whose token byte is at `start`, which lies in the image.
 // Operand bytes beyond the end of the image read as 0 and count.
+//
+// The form comes from the first two bytes (a sub-code picks it where the
+// token has them), and each value from the first four, read as one number,
+// by the shift and mask of its operand; only an inline text is read further.
 inline Instruction decode_instruction(ImageView image, Position start) {
-  Instruction instruction;
-  instruction.start = start;
-  instruction.token = image[start];
-  // The text of a token without a meaning shows the token value; that of a
-  // sub-code without a meaning, the sub-code.
-  instruction.values[0] = instruction.token;
-  const decoding::TokenEntry& entry = decoding::instruction_table.tokens[instruction.token];
-  instruction.form = &entry.form;
-  Position pos = start + 1;
-  if (entry.form.layout[0] == Field::sub_code) {
-    const std::uint8_t sub_code = next_byte(image, pos);
-    instruction.values[0] = sub_code;
-    if (sub_code < entry.sub_code_count) {
-      const Form& sub_code_form =
-          decoding::instruction_table.sub_code_forms[entry.first_sub_code + sub_code];
-      if (sub_code_form.count != 0) {  // empty for a sub-code without a meaning
-        instruction.form = &sub_code_form;
-      }
-    }
+  const std::uint32_t first_four = first_four_bytes(image, start);
+  const auto token = static_cast<std::uint8_t>(first_four >> 24U);
+  const decoding::TokenChoice choice = decoding::instruction_table.tokens[token];
+  const Form& form =
+      decoding::instruction_table.form_for(choice, static_cast<std::uint8_t>(first_four >> 16U));
+  const auto value = [&form, first_four](std::size_t place) {
+    const Operand& operand = form.operands[place];
+    return static_cast<std::uint16_t>((first_four >> operand.shift) & operand.mask);
+  };
+  Position end = start + choice.length;
+  std::span<const std::uint8_t> text;
+  if (form.text_at != 0) {
+    end = start + form.text_at;
+    text = next_inline_text(image, end);
   }
-  instruction.end = decoding::read_operands(instruction, image, pos);
-  return instruction;
+  return {start, end, token, first_four, &form, {value(0), value(1)}, text};
 }
 
 }  // namespace meldor

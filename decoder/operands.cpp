@@ -5,39 +5,6 @@
 
 namespace meldor {
 
-namespace {
-
-// The named system variables, by value.
-constexpr std::array<std::string_view, 25> system_variable_names = {
-    /*  0 */ "YEAR",
-    /*  1 */ "MONTH",
-    /*  2 */ "DAY",
-    /*  3 */ "DOW",
-    /*  4 */ "HOUR",
-    /*  5 */ "MINUTE",
-    /*  6 */ "SECOND",
-    /*  7 */ "TIMER",
-    /*  8 */ "TICKS",
-    /*  9 */ "FREQ1",
-    /* 10 */ "FREQ2",
-    /* 11 */ "FILEFREE",
-    /* 12 */ "LOF",
-    /* 13 */ "DBNZCTR",
-    /* 14 */ "ERR",
-    /* 15 */ "FILEPOS",
-    /* 16 */ "PCADR",
-    /* 17 */ "ERRADR",
-    /* 18 */ "CSTKPTR",
-    /* 19 */ "GSTKPTR",
-    /* 20 */ "FREERAM1",
-    /* 21 */ "FREERAM2",
-    /* 22 */ "FREERAM3",
-    /* 23 */ "FREERAM4",
-    /* 24 */ "FREERAM5",
-};
-
-}  // namespace
-
 std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos) {
   if (pos >= image.size()) {
     ++pos;  // the zero byte beyond the end
@@ -56,17 +23,6 @@ std::span<const std::uint8_t> next_inline_text(ImageView image, Position& pos) {
 char* put_decimal(char* at, std::int64_t value) {
   constexpr std::size_t longest = 20;  // "-9223372036854775808"
   return std::to_chars(at, at + longest, value).ptr;
-}
-
-char* put_word_constant(char* at, std::uint16_t stored) {
-  return put_decimal(at, static_cast<std::int16_t>(stored));  // two's complement
-}
-
-char* put_system_variable_name(char* at, std::uint8_t value) {
-  if (value < system_variable_names.size()) {
-    return put_text(at, system_variable_names[value]);
-  }
-  return put_decimal(put_text(at, "INTERNALVAR"), value);
 }
 
 char* put_inline_text(char* at, std::span<const std::uint8_t> bytes) {

@@ -188,6 +188,9 @@ inline constexpr Unassigned unassigned;
 // a reader of the program cannot tell what runs after it.
 inline constexpr Meaning unassigned_meaning = meanings::stops;
 
+// The template of a token value without a meaning (its %n is the token).
+inline constexpr std::string_view unassigned_token_template = "UNKNOWN TOKEN %n";
+
 struct SubCodeRow {
   std::uint8_t sub_code = 0;
   bool assigned = false;

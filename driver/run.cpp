@@ -60,18 +60,16 @@ int port_number_of(std::string_view argument) {
   return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '4' ? argument[0] - '0' : 0;
 }
 
-// Prints the name, checks that the file exists and reads it with the reader
-// that its name and extension choose.
-SourceResult read_file(const std::string& full_name, const FileNameParts& parts, Host& host) {
-  host.screen.print("Eingabedatei: \"");
-  host.screen.print_host_text(full_name);
-  host.screen.print("\"\n");
+// Prints `lead` (the banner and the empty line behind it) and the name in
+// one write, checks that the file exists and reads it with the reader that
+// its name and extension choose.
+SourceResult read_file(std::string_view lead, const std::string& full_name,
+                       const FileNameParts& parts, Host& host) {
+  host.screen.print_with_host_text(std::string(lead) + "Eingabedatei: \"", full_name, "\"\n");
 
   const auto input = host.files.open_file(full_name);
   if (!input) {
-    host.screen.print("Die Datei ");
-    host.screen.print_host_text(full_name);
-    host.screen.print(" existiert nicht.\n");
+    host.screen.print_with_host_text("Die Datei ", full_name, " existiert nicht.\n");
     print_what_the_name_is(full_name, parts, host);
     return std::nullopt;
   }
@@ -91,9 +89,9 @@ std::string full_file_name(const FileNameParts& parts, Host& host) {
   });
 }
 
-SourceResult read_named_file(std::string_view argument, Host& host) {
+SourceResult read_named_file(std::string_view lead, std::string_view argument, Host& host) {
   const FileNameParts parts = split_file_name(argument, host.name_style);
-  return read_file(full_file_name(parts, host), parts, host);
+  return read_file(lead, full_file_name(parts, host), parts, host);
 }
 
 // What the arguments --help, -h and --version ask for; a file of that name
@@ -120,7 +118,9 @@ std::string usage_text() {
   return usage;
 }
 
-void print_banner(Screen& screen) { screen.print(banner); }
+// The banner and the empty line behind it, which go out with the text that
+// follows them.
+std::string banner_and_empty_line() { return std::string(banner) + "\n"; }
 
 // The annotated or the JSON listing of the analysed image; false, with
 // nothing listed, when the info file has a fatal problem. On the console an
@@ -188,36 +188,36 @@ int run_meldor(std::string_view argument, Host& host, InstructionObserver* obser
   }
 
   Screen& screen = host.screen;
-  print_banner(screen);
   if (argument.empty() || argument == "/?") {
-    screen.print(usage_text());
+    screen.print(std::string(banner) + usage_text());
     return 0;
   }
   if (host.listing_style == ListingStyle::unknown) {
-    screen.print("\nmeldor: MELDOR_LISTING kennt nur annotated und json\n");
+    screen.print(std::string(banner) + "\nmeldor: MELDOR_LISTING kennt nur annotated und json\n");
     return message_end_status;
   }
 
-  screen.print("\n");
   const int port = port_number_of(argument);
-  const SourceResult image =
-      port != 0 ? upload_from_controller(port, host) : read_named_file(argument, host);
+  SourceResult image;
+  if (port != 0) {
+    screen.print(banner_and_empty_line());
+    image = upload_from_controller(port, host);
+  } else {
+    image = read_named_file(banner_and_empty_line(), argument, host);
+  }
   return image ? list_image(*image, host, observer) : message_end_status_of(host);
 }
 
 int run_meldor_on_file(std::string_view full_name, Host& host, InstructionObserver* observer) {
-  print_banner(host.screen);
-  host.screen.print("\n");
   // Split only to find the name and extension that choose the reader; the
   // name itself stays as picked.
-  const SourceResult image =
-      read_file(std::string(full_name), split_file_name(full_name, host.name_style), host);
+  const SourceResult image = read_file(banner_and_empty_line(), std::string(full_name),
+                                       split_file_name(full_name, host.name_style), host);
   return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
 }
 
 int run_meldor_upload(int port, Host& host, InstructionObserver* observer) {
-  print_banner(host.screen);
-  host.screen.print("\n");
+  host.screen.print(banner_and_empty_line());
   const SourceResult image = upload_from_controller(port, host);
   return image ? list_plainly(*image, host, observer) : message_end_status_of(host);
 }

@@ -11,8 +11,9 @@ namespace meldor {
 
 class TextBuffer {
  public:
-  // Room for `capacity` characters at first.
-  explicit TextBuffer(std::size_t capacity) : storage_(new char[capacity]), capacity_(capacity) {}
+  // Room for `capacity` characters at first, taken when room is first
+  // asked for: a buffer that is never written costs no memory.
+  explicit TextBuffer(std::size_t capacity) : first_capacity_(capacity) {}
 
   // Room for at least `count` more characters behind the text, to be written
   // there and then taken into the text with commit().
@@ -29,7 +30,8 @@ class TextBuffer {
 
  private:
   void grow(std::size_t count) {
-    const std::size_t capacity = 2 * (size_ + count) + 64;
+    const std::size_t capacity =
+        capacity_ == 0 && count <= first_capacity_ ? first_capacity_ : 2 * (size_ + count) + 64;
     // Uninitialised storage (the C++ library of the web build lacks
     // make_unique_for_overwrite).
     std::unique_ptr<char[]> larger(new char[capacity]);
@@ -40,6 +42,7 @@ class TextBuffer {
     capacity_ = capacity;
   }
 
+  std::size_t first_capacity_;
   std::unique_ptr<char[]> storage_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;

@@ -61,6 +61,15 @@ class Screen {
   // written as it is, never converted; only a terminal shows its control
   // characters as "?".
   virtual void print_host_text(std::string_view text) { print(text); }
+  // A text of the program with a text of the host in it: `before`,
+  // `host_text` and `after` as print and print_host_text show them, on a
+  // screen that can in one write.
+  virtual void print_with_host_text(std::string_view before, std::string_view host_text,
+                                    std::string_view after) {
+    print(before);
+    print_host_text(host_text);
+    print(after);
+  }
   virtual void set_cursor_visible(bool visible) = 0;
   // Moves the cursor to `column` (counted from 1) of the row it stands on.
   virtual void move_cursor_to_column(int column) = 0;

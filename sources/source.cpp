@@ -15,9 +15,7 @@ std::string number_item(std::int64_t value) { return number_text(value) + ' '; }
 void print_progress_text(Screen& screen, std::string_view lead, const std::string& full_name) {
   std::string text(lead);
   text += '"';
-  screen.print(text);
-  screen.print_host_text(full_name);
-  screen.print("\".");
+  screen.print_with_host_text(text, full_name, "\".");
 }
 
 void print_summary_line(Screen& screen, std::int64_t count) {

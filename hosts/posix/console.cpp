@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -74,9 +75,16 @@ bool locale_is_utf8() {
 }
 
 bool occupy_closed_standard_descriptors() {
+  // One poll tells all three: a closed descriptor is invalid (POLLNVAL).
+  std::array<pollfd, 3> standard{
+      {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  const bool polled = ::poll(standard.data(), standard.size(), 0) >= 0;
   bool output_closed = false;
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+  for (const pollfd& descriptor : standard) {
+    const int fd = descriptor.fd;
+    const bool closed = polled ? (descriptor.revents & POLLNVAL) != 0
+                               : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (closed) {
       output_closed = output_closed || fd == STDOUT_FILENO;
       const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
       if (null >= 0 && null != fd) {
@@ -89,13 +97,17 @@ bool occupy_closed_standard_descriptors() {
 }
 
 PosixListingOutput::PosixListingOutput(bool utf8_locale, bool closed)
-    : console_(!closed && ::isatty(STDOUT_FILENO) == 1),
-      utf8_(utf8_locale),
-      convert_(console_ && utf8_locale),
-      closed_(closed) {}
+    : utf8_(utf8_locale), closed_(closed) {}
+
+bool PosixListingOutput::is_console() const {
+  if (!console_) {
+    console_ = !closed_ && ::isatty(STDOUT_FILENO) == 1;
+  }
+  return *console_;
+}
 
 void PosixListingOutput::write(std::string_view bytes) {
-  if (convert_) {
+  if (!bytes.empty() && utf8_ && is_console()) {
     emit(cp437_to_utf8(bytes));
   } else {
     emit(bytes);
@@ -140,6 +152,22 @@ PosixScreen::PosixScreen(bool utf8_locale)
 
 PosixScreen::~PosixScreen() { restore_cursor(); }
 
+void PosixScreen::add_program_text(std::string& out, std::string_view text) const {
+  if (convert_) {
+    append_cp437_as_utf8(out, text);
+  } else {
+    out += text;
+  }
+}
+
+void PosixScreen::add_host_text(std::string& out, std::string_view text) const {
+  if (terminal_) {
+    out += shown_on_terminal(text);
+  } else {
+    out += text;
+  }
+}
+
 void PosixScreen::print(std::string_view text) {
   if (text.empty()) {
     return;
@@ -162,6 +190,20 @@ void PosixScreen::print_host_text(std::string_view text) {
     write_raw(text);
   }
   at_line_start_ = text.back() == '\n';
+}
+
+void PosixScreen::print_with_host_text(std::string_view before, std::string_view host_text,
+                                       std::string_view after) {
+  std::string out;
+  add_program_text(out, before);
+  add_host_text(out, host_text);
+  add_program_text(out, after);
+  if (out.empty()) {
+    return;
+  }
+  write_raw(out);
+  const std::string_view last = !after.empty() ? after : !host_text.empty() ? host_text : before;
+  at_line_start_ = last.back() == '\n';
 }
 
 void PosixScreen::set_cursor_visible(bool visible) {

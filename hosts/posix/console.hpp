@@ -1,6 +1,7 @@
 // The screen (standard error) and the listing (standard output) on POSIX.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/host.hpp"
@@ -21,14 +22,15 @@ class PosixListingOutput final : public ListingOutput {
   void write_text(std::string_view text) override;
   // UTF-8 as it is, on a terminal too.
   void write_utf8(std::string_view text) override { emit(text); }
-  [[nodiscard]] bool is_console() const override { return console_; }
+  // Asked of the system when first needed, so that a run that lists
+  // nothing does not ask.
+  [[nodiscard]] bool is_console() const override;
 
  private:
   void emit(std::string_view bytes);
 
-  bool console_;
+  mutable std::optional<bool> console_;
   bool utf8_;
-  bool convert_;
   bool failed_ = false;
   bool closed_;
 };
@@ -44,6 +46,9 @@ class PosixScreen final : public Screen {
   // terminal its control characters and what is not UTF-8 are shown as "?"
   // (shown_on_terminal), so that a name cannot send escape sequences.
   void print_host_text(std::string_view text) override;
+  // In one write.
+  void print_with_host_text(std::string_view before, std::string_view host_text,
+                            std::string_view after) override;
   void set_cursor_visible(bool visible) override;
   void move_cursor_to_column(int column) override;
   // Whether the last text ended a line (or nothing was printed yet).
@@ -52,6 +57,10 @@ class PosixScreen final : public Screen {
   void restore_cursor();
 
  private:
+  // Appends `text` as print and print_host_text write it.
+  void add_program_text(std::string& out, std::string_view text) const;
+  void add_host_text(std::string& out, std::string_view text) const;
+
   bool terminal_;
   // A terminal that takes the cursor's escape sequences: not one whose TERM
   // is unset, empty or "dumb" (an editor's shell buffer, a serial console).

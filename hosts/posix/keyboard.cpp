@@ -18,13 +18,19 @@ struct SavedTerminal {
   termios settings{};
 };
 
-PosixKeyboard::PosixKeyboard()
-    : terminal_(::isatty(STDIN_FILENO) == 1), saved_(std::make_unique<SavedTerminal>()) {}
+PosixKeyboard::PosixKeyboard() : saved_(std::make_unique<SavedTerminal>()) {}
+
+bool PosixKeyboard::terminal() {
+  if (!terminal_) {
+    terminal_ = ::isatty(STDIN_FILENO) == 1;
+  }
+  return *terminal_;
+}
 
 PosixKeyboard::~PosixKeyboard() { stop_waiting(); }
 
 void PosixKeyboard::start_waiting() {
-  if (!terminal_ || waiting_ || ::tcgetattr(STDIN_FILENO, &saved_->settings) != 0) {
+  if (waiting_ || !terminal() || ::tcgetattr(STDIN_FILENO, &saved_->settings) != 0) {
     return;
   }
   termios keys = saved_->settings;
@@ -47,7 +53,7 @@ void PosixKeyboard::stop_waiting() {
 void PosixKeyboard::take_arrived_bytes() {
   // A terminal whose foreground is another process group (the program runs
   // in the background) is no keyboard: reading it would stop the program.
-  if (!terminal_ || !in_foreground(STDIN_FILENO)) {
+  if (!terminal() || !in_foreground(STDIN_FILENO)) {
     return;
   }
   pollfd watch{STDIN_FILENO, POLLIN, 0};

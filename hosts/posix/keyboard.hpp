@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host.hpp"
@@ -29,8 +30,11 @@ class PosixKeyboard final : public Keyboard {
 
  private:
   void take_arrived_bytes();
+  // Whether standard input is a terminal, asked of the system when first
+  // needed: a listing of a file never asks.
+  bool terminal();
 
-  bool terminal_;
+  std::optional<bool> terminal_;
   bool waiting_ = false;
   std::unique_ptr<SavedTerminal> saved_;
   std::string pending_;

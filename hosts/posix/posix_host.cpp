@@ -18,9 +18,9 @@ PosixHost::PosixHost()
             NameStyle::posix, status_style(),  default_manual_page,
             listing_style(),  info_file_name()} {
   // A listing into a pipe whose reader has gone fails with EPIPE, and the
-  // run ends through end_quietly_without_reader.
+  // run ends through end_quietly_without_reader. The restoring handlers
+  // come with the first change to the terminal or a port (restore.hpp).
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  install_restoring_signal_handlers();
   // A value of MELDOR_STATUS that asks for nothing is said at once; the run
   // goes on as without it.
   if (const std::string notice = status_style_notice(); !notice.empty()) {

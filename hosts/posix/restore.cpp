@@ -203,6 +203,7 @@ void end_by_signal(int signal_number) {
 }
 
 void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved, bool exclusive) {
+  install_restoring_signal_handlers();
   Slot& s = slots[static_cast<int>(slot)];
   s.active = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -215,6 +216,9 @@ void remember_terminal_settings(RestoreSlot slot, int fd, const termios& saved, 
 void forget_terminal_settings(RestoreSlot slot) { slots[static_cast<int>(slot)].active = 0; }
 
 void remember_cursor_hidden(bool hidden) {
+  if (hidden) {
+    install_restoring_signal_handlers();
+  }
   const JobControlHeld held;
   cursor_hidden = hidden ? 1 : 0;
   cursor_shown_for_stop = 0;
@@ -223,6 +227,7 @@ void remember_cursor_hidden(bool hidden) {
 bool in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 void enter_waiting_mode(int fd, const termios& saved, const termios& waiting) {
+  install_restoring_signal_handlers();
   const JobControlHeld held;
   Slot& slot = keyboard_slot();
   slot.active = 0;
@@ -248,6 +253,11 @@ void leave_waiting_mode() {
 }
 
 void install_restoring_signal_handlers() {
+  static bool installed = false;
+  if (installed) {
+    return;
+  }
+  installed = true;
   for (const int signal_number : fatal_signals) {
     install(signal_number, restore_and_end);
   }

@@ -34,9 +34,12 @@ void leave_waiting_mode();
 // Whether the program's process group holds the foreground of terminal `fd`.
 bool in_foreground(int fd);
 
-// Installs the handlers: SIGINT, SIGTERM, SIGHUP and SIGQUIT restore what is
-// remembered and then end the program by the same signal; SIGTSTP restores
-// the terminal and stops; SIGCONT sets the waiting mode again.
+// Installs the handlers, once: SIGINT, SIGTERM, SIGHUP and SIGQUIT restore
+// what is remembered and then end the program by the same signal; SIGTSTP
+// restores the terminal and stops; SIGCONT sets the waiting mode again.
+// The functions above install them before the first thing they remember,
+// so that a run which changes nothing (a listing of a file) spends no
+// system calls on them.
 void install_restoring_signal_handlers();
 
 }  // namespace meldor

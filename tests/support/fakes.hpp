@@ -39,15 +39,25 @@ inline std::string as_text(const std::vector<std::uint8_t>& bytes) {
 
 class FakeScreen final : public Screen {
  public:
-  void print(std::string_view text) override { text_ += text; }
+  void print(std::string_view text) override {
+    text_ += text;
+    writes_.emplace_back(text);
+  }
+  void print_with_host_text(std::string_view before, std::string_view host_text,
+                            std::string_view after) override {
+    print(std::string(before) + std::string(host_text) + std::string(after));
+  }
   void set_cursor_visible(bool visible) override { text_ += visible ? "<show>" : "<hide>"; }
   void move_cursor_to_column(int column) override {
     text_ += "<column " + std::to_string(column) + ">";
   }
   const std::string& text() const { return text_; }
+  // The texts as a screen that writes each call at once writes them.
+  const std::vector<std::string>& writes() const { return writes_; }
 
  private:
   std::string text_;
+  std::vector<std::string> writes_;
 };
 
 class FakeListing final : public ListingOutput {

@@ -30,6 +30,53 @@ TEST(InstructionTable, EveryTokenAndSubCodeTakesTheBytesOfItsLayout) {
   }
 }
 
+// The letter of each marker, as table_rows.hpp writes them.
+char letter_of(Marker marker) {
+  switch (marker) {
+    case Marker::index: return 'i';
+    case Marker::number: return 'n';
+    case Marker::system_variable: return 'v';
+    case Marker::on_off: return 'o';
+    case Marker::address: return 'a';
+    case Marker::address_or_off: return 'A';
+    case Marker::word_constant: return 'w';
+    case Marker::inline_text: return 't';
+    case Marker::none: break;
+  }
+  return '?';
+}
+
+// The template as a reader of the form sees it: its pieces with the
+// markers of the operands between them.
+std::string template_of(const Form& form) {
+  std::string text(form.piece(0));
+  for (std::size_t place = 0; place < form.operand_count; ++place) {
+    text += '%';
+    text += letter_of(form.marker(place));
+    text += form.piece(place + 1);
+  }
+  return text;
+}
+
+TEST(InstructionTable, EachFormGivesBackTheTemplateOfItsRow) {
+  for (const TokenRow& row : instruction_rows::token_rows) {
+    const Form& form = decoding::instruction_table.token_form(row.token);
+    const std::string_view text = row.assigned ? row.text : "UNKNOWN TOKEN %n";
+    EXPECT_EQ(template_of(form), text) << unsigned{row.token};
+    EXPECT_EQ(decoding::instruction_table.template_of(form), text) << unsigned{row.token};
+    for (const SubCodeRow& sub_row : row.sub_codes) {
+      if (sub_row.assigned) {
+        const std::vector<std::uint8_t> image = {row.token, sub_row.sub_code, 0, 0};
+        const Form& sub_form = *decode_instruction(image, 0).form;
+        EXPECT_EQ(template_of(sub_form), sub_row.text)
+            << unsigned{row.token} << " " << unsigned{sub_row.sub_code};
+        EXPECT_EQ(decoding::instruction_table.template_of(sub_form), sub_row.text)
+            << unsigned{row.token} << " " << unsigned{sub_row.sub_code};
+      }
+    }
+  }
+}
+
 TEST(DecodeToken, BeyondTheEndGivesTheEmptyTextAndKeepsThePosition) {
   const auto image = hex_bytes("03");
   Position pos = 3;  // where the cut-off GOTO left it
@@ -64,7 +111,7 @@ TEST(DecodeToken, EveryTokenOrSubCodeWithoutAMeaningShowsItself) {
         EXPECT_EQ(pos, 2U);
         // The token's own form, as for every sub-code without a meaning.
         EXPECT_EQ(decode_instruction(image, 0).form,
-                  &decoding::instruction_table.tokens.at(row.token).form)
+                  &decoding::instruction_table.token_form(row.token))
             << token << " " << sub_code;
       } else {
         EXPECT_EQ(text.rfind("UNKNOWN TOKEN", 0), std::string::npos) << token << " " << sub_code;

@@ -17,14 +17,12 @@ std::string rendered(Put&& put) {
   return room;
 }
 
-TEST(Operands, NextByteReadsZeroBeyondTheEndAndStillMoves) {
-  const auto image = hex_bytes("AB");
-  Position pos = 0;
-  EXPECT_EQ(next_byte(image, pos), 0xAB);
-  EXPECT_EQ(next_byte(image, pos), 0);
-  EXPECT_EQ(pos, 2U);
-  EXPECT_EQ(next_byte(image, pos), 0);
-  EXPECT_EQ(pos, 3U);
+TEST(Operands, FirstFourBytesReadZeroBeyondTheEnd) {
+  const auto image = hex_bytes("AB CD EF 01 23");
+  EXPECT_EQ(first_four_bytes(image, 0), 0xABCDEF01U);
+  EXPECT_EQ(first_four_bytes(image, 1), 0xCDEF0123U);
+  EXPECT_EQ(first_four_bytes(image, 3), 0x01230000U);
+  EXPECT_EQ(first_four_bytes(image, 4), 0x23000000U);
 }
 
 TEST(Operands, AddressAndWordConstant) {
@@ -40,9 +38,7 @@ TEST(Operands, AddressAndWordConstant) {
   };
   for (const auto& c : cases) {
     const auto image = hex_bytes(c.bytes);
-    Position pos = 0;
-    const std::uint16_t word = next_word(image, pos);
-    EXPECT_EQ(pos, 2U);
+    const auto word = static_cast<std::uint16_t>(first_four_bytes(image, 0) >> 16U);
     EXPECT_EQ(rendered([&](char* at) { return put_address(at, word); }), c.address) << c.bytes;
     EXPECT_EQ(rendered([&](char* at) { return put_word_constant(at, word); }), c.word) << c.bytes;
   }

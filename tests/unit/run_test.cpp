@@ -193,6 +193,33 @@ TEST(Run, BannerSourceListingAndEnd) {
             "0004: 00          NOP\r\n0005: 00          NOP\r\n0006: ff          END\r\n\r\n");
 }
 
+// What the screen shows before the listing goes out in as few writes as
+// the reading allows: the banner with the name, the progress text before
+// the file is read, the summary line behind it.
+TEST(Run, TextsBeforeTheListingInFewWrites) {
+  FakeHost fake;
+  fake.files.files["PROG.DAT"] = "CCTRL-BASIC\r\n1\r\n255\r\n";
+  auto host = fake.host();
+  EXPECT_EQ(run_meldor("PROG", host), 0);
+  const std::vector<std::string> writes = {
+      banner + "\nEingabedatei: \"PROG.DAT\"\n",
+      "Ich lese die CCBASIC-DAT-Datei \"PROG.DAT\".",
+      "\nEs wurden 1 Byte CCONTROL-Code eingelesen.\n",
+      "\n",
+      "Programmende.\n",
+  };
+  EXPECT_EQ(fake.screen.writes(), writes);
+
+  FakeHost missing;
+  auto missing_host = missing.host();
+  EXPECT_EQ(run_meldor("PROG", missing_host), 0);
+  const std::vector<std::string> missing_writes = {
+      banner + "\nEingabedatei: \"PROG.DAT\"\n",
+      "Die Datei PROG.DAT existiert nicht.\n",
+  };
+  EXPECT_EQ(missing.screen.writes(), missing_writes);
+}
+
 TEST(Run, EmptyImageOnTheConsole) {
   FakeHost fake;
   fake.listing = testing::FakeListing(true);
