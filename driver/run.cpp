@@ -91,7 +91,16 @@ std::string full_file_name(const FileNameParts& parts, Host& host) {
 
 SourceResult read_named_file(std::string_view lead, std::string_view argument, Host& host) {
   const FileNameParts parts = split_file_name(argument, host.name_style);
-  return read_file(lead, full_file_name(parts, host), parts, host);
+  std::string full_name;
+  try {
+    full_name = full_file_name(parts, host);
+  } catch (const HostFailure&) {
+    // A drive that cannot be asked for its folder: the banner still comes
+    // before the message.
+    host.screen.print(lead);
+    throw;
+  }
+  return read_file(lead, full_name, parts, host);
 }
 
 // What the arguments --help, -h and --version ask for; a file of that name

@@ -97,6 +97,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, NonFile> non_files;  // folders, devices, FIFOs by name
   std::size_t piece = 1 << 20;
   std::string current_directory = "TOOLS";
+  std::string drive_failure;  // when not empty, every drive fails with it
 
   std::unique_ptr<InputFile> open_file(const std::string& full_name) override {
     if (files.count(full_name) == 0) return nullptr;
@@ -106,7 +107,10 @@ class FakeFileSystem final : public FileSystem {
     const auto found = non_files.find(name);
     return found == non_files.end() ? NonFile::nothing : found->second;
   }
-  std::string current_directory_of_drive(char /*drive*/) override { return current_directory; }
+  std::string current_directory_of_drive(char /*drive*/) override {
+    if (!drive_failure.empty()) throw HostFailure(drive_failure);
+    return current_directory;
+  }
 };
 
 // A controller on the other end of the line: each request is answered by a

@@ -220,6 +220,17 @@ TEST(Run, TextsBeforeTheListingInFewWrites) {
   EXPECT_EQ(missing.screen.writes(), missing_writes);
 }
 
+// A drive whose folder cannot be found ends the run with the host's
+// failure, and the banner is out before it.
+TEST(Run, DriveThatFailsLeavesTheBannerOnTheScreen) {
+  FakeHost fake;
+  fake.style = NameStyle::dos;
+  fake.files.drive_failure = "meldor: Laufwerk Q: Invalid drive.";
+  auto host = fake.host();
+  EXPECT_THROW(run_meldor("Q:PROG", host), HostFailure);
+  EXPECT_EQ(fake.screen.text(), banner + "\n");
+}
+
 TEST(Run, EmptyImageOnTheConsole) {
   FakeHost fake;
   fake.listing = testing::FakeListing(true);
