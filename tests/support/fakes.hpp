@@ -33,6 +33,15 @@ inline std::vector<std::uint8_t> hex_bytes(std::string_view hex) {
   return bytes;
 }
 
+// A program image: four zero bytes before the program, as the sources give
+// it, so that the program's first byte stands at 0004.
+inline std::vector<std::uint8_t> prefixed(const std::vector<std::uint8_t>& program) {
+  std::vector<std::uint8_t> image(4 + program.size(), 0);
+  std::copy(program.begin(), program.end(), image.begin() + 4);
+  return image;
+}
+inline std::vector<std::uint8_t> prefixed(std::string_view hex) { return prefixed(hex_bytes(hex)); }
+
 inline std::string as_text(const std::vector<std::uint8_t>& bytes) {
   return {bytes.begin(), bytes.end()};
 }

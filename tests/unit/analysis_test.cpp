@@ -14,12 +14,7 @@ namespace meldor {
 namespace {
 
 using testing::hex_bytes;
-
-std::vector<std::uint8_t> prefixed(std::string_view hex) {
-  auto image = hex_bytes(hex);
-  image.insert(image.begin(), 4, 0);
-  return image;
-}
+using testing::prefixed;
 
 std::string hex4(Position address) {
   std::string text(4, '0');
@@ -185,6 +180,14 @@ TEST(Analysis, ReadsAndWritesOfCellsPortsAndSystemVariables) {
             "BITPORT[9] w 0010 WORDPORT[1] r 000a TIMER w 000e DBNZCTR r 000b DBNZCTR w 000b");
 }
 
+// The annotated text of the one instruction in `hex`.
+std::string notation_of(std::string_view hex, const Names& names) {
+  const auto image = hex_bytes(hex);
+  std::string text;
+  append_notation(text, image, decode_instruction(image, 0), names);
+  return text;
+}
+
 TEST(Notation, TellsApartEncodingsThatTheListingShowsAlike) {
   const struct {
     const char* bytes;
@@ -210,10 +213,7 @@ TEST(Notation, TellsApartEncodingsThatTheListingShowsAlike) {
   };
   const Names names;
   for (const auto& c : cases) {
-    const auto image = hex_bytes(c.bytes);
-    std::string text;
-    append_notation(text, image, decode_instruction(image, 0), names);
-    EXPECT_EQ(text, c.text) << c.bytes;
+    EXPECT_EQ(notation_of(c.bytes, names), c.text) << c.bytes;
   }
 }
 
@@ -249,10 +249,7 @@ TEST(Notation, NamesStandForAddressesAndCells) {
       {"50 08", "TOG Taste"},
   };
   for (const auto& c : cases) {
-    const auto image = hex_bytes(c.bytes);
-    std::string text;
-    append_notation(text, image, decode_instruction(image, 0), names);
-    EXPECT_EQ(text, c.text) << c.bytes;
+    EXPECT_EQ(notation_of(c.bytes, names), c.text) << c.bytes;
   }
 }
 

@@ -23,12 +23,7 @@ namespace {
 
 using assembly::assemble;
 using testing::hex_bytes;
-
-std::vector<std::uint8_t> prefixed(const std::vector<std::uint8_t>& program) {
-  std::vector<std::uint8_t> image(4 + program.size(), 0);
-  std::copy(program.begin(), program.end(), image.begin() + 4);
-  return image;
-}
+using testing::prefixed;
 
 std::string hex_of(const std::vector<std::uint8_t>& bytes) {
   std::string text;

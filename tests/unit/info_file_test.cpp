@@ -10,13 +10,7 @@
 namespace meldor {
 namespace {
 
-using testing::hex_bytes;
-
-std::vector<std::uint8_t> prefixed(std::string_view hex) {
-  auto image = hex_bytes(hex);
-  image.insert(image.begin(), 4, 0);
-  return image;
-}
+using testing::prefixed;
 
 // The problems as "line:fault detail/other/other_line".
 std::string problems_of(const InfoFile& info) {

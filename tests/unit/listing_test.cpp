@@ -14,12 +14,7 @@ namespace {
 using testing::FakeListing;
 using testing::FakeScreen;
 using testing::hex_bytes;
-
-std::vector<std::uint8_t> prefixed(std::string_view hex) {
-  auto image = hex_bytes(hex);
-  image.insert(image.begin(), 4, 0);
-  return image;
-}
+using testing::prefixed;
 
 TEST(Listing, ByteSlotsCutAndEmptyLineAfterEndAndReturn) {
   const auto image = prefixed("03 00 0A 00 1F 48 41 4C 4C 4F 00 FF 06 00 00");
