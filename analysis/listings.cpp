@@ -320,10 +320,10 @@ void append_json_utf8(std::string& out, std::string_view utf8) {
       out += '\\';
       out += c;
     } else if (byte < 0x20) {
-      constexpr std::string_view hex = "0123456789abcdef";
+      std::array<char, 2> digits{};
+      put_hex_byte(digits.data(), byte);
       out += "\\u00";
-      out += hex[byte >> 4U];
-      out += hex[byte & 15U];
+      out.append(digits.data(), digits.size());
     } else {
       out += c;
     }

@@ -159,6 +159,11 @@ void report_errors(const assembly::Assembly& assembly, const std::string& name, 
 
 }  // namespace
 
+int report_meldor_as_failure(Screen& screen, std::string_view text) {
+  screen.print_with_host_text("meldor-as: ", text, "\n");
+  return listing_faulty;
+}
+
 int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host) {
   const Command command = command_of(arguments);
   if (command.help) {
@@ -177,9 +182,7 @@ int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host
     fault = input + " waere Eingabe und Ausgabe zugleich";
   }
   if (!fault.empty()) {
-    host.screen.print("meldor-as: ");
-    host.screen.print_host_text(fault);
-    host.screen.print("\n");
+    report_meldor_as_failure(host.screen, fault);
     host.screen.print(usage_line);
     return command_faulty;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/output_files.hpp"
@@ -24,5 +25,9 @@ inline constexpr std::size_t longest_listing = std::size_t{16} * 1024 * 1024;
 // returns its exit status. A listing that is not there or cannot be read,
 // and a program file that cannot be written, leave as HostFailure.
 int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host);
+
+// Says what ended the run ("meldor-as: TEXT", TEXT as a text of the host)
+// and gives the status of a run that failed.
+int report_meldor_as_failure(Screen& screen, std::string_view text);
 
 }  // namespace meldor

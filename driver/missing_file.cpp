@@ -59,9 +59,7 @@ void print_what_the_name_is(const std::string& full_name, const FileNameParts& p
   if (kind == NonFile::nothing) {
     return;
   }
-  host.screen.print("meldor: ");
-  host.screen.print_host_text(name);
-  host.screen.print(kind_text(kind));
+  host.screen.print_with_host_text("meldor: ", name, kind_text(kind));
 }
 
 }  // namespace meldor

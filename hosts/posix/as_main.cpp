@@ -13,22 +13,17 @@ int main(int argc, char** argv) {
   meldor::PosixOutputFiles outputs;
   meldor::AssemblerHost assembler{host.screen, host.listing, host.files, outputs,
                                   meldor::NameStyle::posix};
-  const auto report = [&host](const std::string& text) {
-    host.screen.print("meldor-as: ");
-    host.screen.print_host_text(text);
-    host.screen.print("\n");
-    return 1;
-  };
   try {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return meldor::run_meldor_as(arguments, assembler);
   } catch (const meldor::ListingReaderGone&) {
     posix.end_quietly_without_reader();
   } catch (const meldor::HostFailure& failure) {
-    return report(failure.what());
+    return meldor::report_meldor_as_failure(host.screen, failure.what());
   } catch (const std::exception& failure) {
-    return report(std::string("interner Fehler: ") + failure.what());
+    return meldor::report_meldor_as_failure(host.screen,
+                                            std::string("interner Fehler: ") + failure.what());
   } catch (...) {
-    return report("interner Fehler");
+    return meldor::report_meldor_as_failure(host.screen, "interner Fehler");
   }
 }

@@ -176,9 +176,7 @@ void WebHost::report_failure(std::string_view text, std::string_view advice) {
   screen_.print(screen_.at_line_start() ? "" : "\n");
   for (const std::string_view line : {text, advice}) {
     if (!line.empty()) {
-      screen_.print("meldor: ");
-      screen_.print_host_text(line);
-      screen_.print("\n");
+      screen_.print_with_host_text("meldor: ", line, "\n");
     }
   }
 }

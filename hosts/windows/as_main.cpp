@@ -15,23 +15,18 @@ int run(meldor::WindowsHost& windows) {
   meldor::WindowsOutputFiles outputs;
   meldor::AssemblerHost assembler{host.screen, host.listing, host.files, outputs,
                                   meldor::NameStyle::dos};
-  const auto report = [&host](const std::string& text) {
-    host.screen.print("meldor-as: ");
-    host.screen.print_host_text(text);
-    host.screen.print("\n");
-    return 1;
-  };
   try {
     return meldor::run_meldor_as(meldor::command_line_arguments(), assembler);
   } catch (const meldor::ListingReaderGone&) {
     // Nobody reads the help any more: the run ends without a message.
     return 1;
   } catch (const meldor::HostFailure& failure) {
-    return report(failure.what());
+    return meldor::report_meldor_as_failure(host.screen, failure.what());
   } catch (const std::exception& failure) {
-    return report(std::string("interner Fehler: ") + failure.what());
+    return meldor::report_meldor_as_failure(host.screen,
+                                            std::string("interner Fehler: ") + failure.what());
   } catch (...) {
-    return report("interner Fehler");
+    return meldor::report_meldor_as_failure(host.screen, "interner Fehler");
   }
 }
 
