@@ -369,7 +369,8 @@ async function access() {
 // On a phone, 320 and 390 px wide: every link and mark of the listing lies
 // within the listing's width, every line begins with its address at the
 // listing's left edge (a long line wraps under it), nothing scrolls sideways,
-// and every link and control is a touch target of at least 24 by 24 px. The
+// and every link and control is a touch target of at least 24 by 24 px in
+// one box, not broken across lines. The
 // download and the copy are still the listing's exact bytes and text.
 async function phones() {
   const files = [demoDat('DEMO.DAT')];
@@ -427,6 +428,7 @@ async function phones() {
           smallLinks: links.filter(small).map(name).slice(0, 3),
           smallLinkCount: links.filter(small).length,
           smallControls: controls.filter(small).map(name),
+          brokenControls: controls.filter((element) => element.getClientRects().length > 1).map(name),
         };
       });
       check.truthy(`${at}: links and marks there (${seen.links}, ${seen.marks})`, seen.links > 0 && seen.marks > 0);
@@ -436,6 +438,7 @@ async function phones() {
       check.equal(`${at}: scrolls sideways`, seen.sideways, false);
       check.equal(`${at}: links smaller than 24 by 24 px (${seen.smallLinks.join(', ')})`, seen.smallLinkCount, 0);
       check.equal(`${at}: controls smaller than 24 by 24 px`, seen.smallControls.join(', '), '');
+      check.equal(`${at}: controls broken across lines`, seen.brokenControls.join(', '), '');
     }
     await page.click('#result-list li:first-child .open');
     check.bytes(`${width} px: the download`, (await shownRun(page)).download, demoListing);
