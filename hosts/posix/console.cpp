@@ -18,8 +18,6 @@
 
 namespace meldor {
 
-namespace {
-
 // Writes all of `bytes` to `fd`; false with errno set on failure. A
 // descriptor inherited in non-blocking mode (a pipe whose reader is slow)
 // is waited for until it takes more.
@@ -41,6 +39,8 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+namespace {
 
 // A screen that cannot be written to has nobody to tell; the run goes on.
 void write_raw(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }

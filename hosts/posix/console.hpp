@@ -3,10 +3,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host.hpp"
 
 namespace meldor {
+
+// Writes all of `bytes` to `fd`, waiting while a non-blocking descriptor
+// takes nothing; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes);
 
 // Standard output, unbuffered (the listing gathers its lines itself); written
 // byte for byte into files and pipes, with the bytes 128 to 255 turned into

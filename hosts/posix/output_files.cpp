@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/posix/console.hpp"
+
 namespace meldor {
 
 namespace {
@@ -20,20 +22,6 @@ HostFailure failure(const std::string& name, int error) {
 std::string folder_of(const std::string& name) {
   const std::size_t separator = name.rfind('/');
   return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
-}
-
-bool write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace

@@ -11,11 +11,9 @@
 
 namespace meldor {
 
-namespace {
-
-// Writes all of `bytes` to `handle`; false with the last error set on
-// failure.
-bool write_all(HANDLE handle, std::string_view bytes) {
+// Writes all of `bytes` to `handle` (a HANDLE); false with the last error
+// set on failure.
+bool write_all(void* handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20U));
     DWORD done = 0;
@@ -30,6 +28,8 @@ bool write_all(HANDLE handle, std::string_view bytes) {
   }
   return true;
 }
+
+namespace {
 
 bool write_console(HANDLE handle, std::wstring_view text) {
   while (!text.empty()) {

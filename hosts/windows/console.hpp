@@ -2,10 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host.hpp"
 
 namespace meldor {
+
+// Writes all of `bytes` to `handle` (a HANDLE): a file, a pipe or a console
+// as bytes. False with the last error set on failure.
+bool write_all(void* handle, std::string_view bytes);
 
 // Whether `handle` (a HANDLE) is a console; files, pipes and the NUL device
 // are not.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "hosts/windows/console.hpp"
 #include "hosts/windows/text.hpp"
 
 namespace meldor {
@@ -15,18 +16,6 @@ namespace {
 std::wstring folder_of(const std::wstring& name) {
   const std::size_t separator = name.find_last_of(L"\\/:");
   return separator == std::wstring::npos ? std::wstring() : name.substr(0, separator + 1);
-}
-
-bool write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD part = bytes.size() > 1U << 20U ? 1U << 20U : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (::WriteFile(file, bytes.data(), part, &written, nullptr) == 0 || written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 }  // namespace
