@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   meldor::PosixHost posix;
+  posix.report_unknown_status_style();
   try {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return meldor::run_meldor(meldor::argument_text(meldor::command_line_tail(arguments)),

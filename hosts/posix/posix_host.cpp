@@ -21,8 +21,9 @@ PosixHost::PosixHost()
   // run ends through end_quietly_without_reader. The restoring handlers
   // come with the first change to the terminal or a port (restore.hpp).
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  // A value of MELDOR_STATUS that asks for nothing is said at once; the run
-  // goes on as without it.
+}
+
+void PosixHost::report_unknown_status_style() {
   if (const std::string notice = status_style_notice(); !notice.empty()) {
     meldor::report_failure(screen_, true, notice);
   }

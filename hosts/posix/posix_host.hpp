@@ -21,6 +21,9 @@ class PosixHost {
   // Prints "meldor: " and `text` on a line of its own, and so `advice` on
   // the next line unless it is empty.
   void report_failure(std::string_view text, std::string_view advice = {});
+  // meldor's: a value of MELDOR_STATUS that asks for nothing is said before
+  // the run, which goes on as without it.
+  void report_unknown_status_style();
   // The reader of standard output has gone: restores the terminal, prints
   // nothing, and ends as a program killed by SIGPIPE does, as `cat` does.
   [[noreturn]] void end_quietly_without_reader();

@@ -10,6 +10,7 @@
 namespace {
 
 int run(meldor::WindowsHost& windows) {
+  windows.report_unknown_status_style();
   try {
     return meldor::run_meldor(meldor::argument_text(meldor::WindowsHost::command_line_tail()),
                               windows.host());

@@ -22,8 +22,9 @@ WindowsHost::WindowsHost()
             info_file_name(system_environment())} {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   install_restoring_console_handler();
-  // A value of MELDOR_STATUS that asks for nothing is said at once; the run
-  // goes on as without it.
+}
+
+void WindowsHost::report_unknown_status_style() {
   if (const std::string notice = status_style_notice(system_environment()); !notice.empty()) {
     meldor::report_failure(screen_, true, notice);
   }

@@ -31,6 +31,9 @@ class WindowsHost {
   // Prints "meldor: " and `text` on a line of its own, and so `advice` on
   // the next line unless it is empty.
   void report_failure(std::string_view text, std::string_view advice = {});
+  // meldor's: a value of MELDOR_STATUS that asks for nothing is said before
+  // the run, which goes on as without it.
+  void report_unknown_status_style();
   // When the program is the only process on its console (started by a
   // double-click, or by dropping a file onto it), the window would close
   // with its end: asks for a key and waits for it. Started from cmd,

@@ -17,7 +17,7 @@ function(meldor_add_assembler_tests meldor_as meldor host)
     file(GLOB corpus ${MELDOR_CORPUS}/*.DAT)
   endif()
   add_test(NAME e2e.as.every-program-back-in-every-format
-           COMMAND Python3::Interpreter ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/assemble_programs.py
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/assemble_programs.py
                    ${meldor} ${meldor_as} --same-dat ${PROJECT_SOURCE_DIR}/examples/DEMO.DAT
                    ${PROJECT_SOURCE_DIR}/examples/DEMO.BIN
                    ${PROJECT_SOURCE_DIR}/tests/analysis/fixtures/TABLE.BIN
