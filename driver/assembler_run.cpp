@@ -125,8 +125,12 @@ void report_errors(const assembly::Assembly& assembly, const std::string& name, 
   const std::size_t shown = std::min(assembly.errors.size(), reported_errors);
   for (std::size_t i = 0; i < shown; ++i) {
     const assembly::Error& error = assembly.errors[i];
-    screen.print_with_host_text(
-        "", name, ":" + std::to_string(error.line) + ": " + assembly::error_text(error) + "\n");
+    std::string after = ":";
+    after += std::to_string(error.line);
+    after += ": ";
+    after += assembly::error_text(error);
+    after += "\n";
+    screen.print_with_host_text("", name, after);
   }
   if (assembly.errors.size() > shown) {
     screen.print("meldor-as: und " + std::to_string(assembly.errors.size() - shown) +
