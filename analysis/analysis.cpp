@@ -409,10 +409,8 @@ class Tracer {
         kind = NameKind::table;
         prefix = "TAB_";
       }
-      std::array<char, 4> digits{};
-      put_address(digits.data(), static_cast<std::uint16_t>(line.start));
       std::string text(prefix);
-      text.append(digits.data(), digits.size());
+      append_address(text, static_cast<std::uint16_t>(line.start));
       analysis.names.push_back({line.start, kind, std::move(text)});
     }
   }

@@ -56,9 +56,9 @@ std::optional<Position> address_of(std::string_view word) {
 }
 
 std::string hex4(Position address) {
-  std::array<char, 4> digits{};
-  put_address(digits.data(), static_cast<std::uint16_t>(address));
-  return {digits.data(), digits.size()};
+  std::string text;
+  append_address(text, static_cast<std::uint16_t>(address));
+  return text;
 }
 
 std::string upper(std::string_view text) {

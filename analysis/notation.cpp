@@ -28,17 +28,6 @@ void set_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of)
   }
 }
 
-void append_hex_address(std::string& out, std::uint16_t address) {
-  std::array<char, 4> digits{};
-  put_address(digits.data(), address);
-  out.append(digits.data(), digits.size());
-}
-
-void append_decimal(std::string& out, std::int64_t value) {
-  std::array<char, 24> digits{};
-  out.append(digits.data(), put_decimal(digits.data(), value));
-}
-
 }  // namespace
 
 std::string_view notation_template(ImageView /*image*/, const Instruction& instruction) {
@@ -169,7 +158,7 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
             meaning.target != TargetKind::machine ? names.of_line(operand) : std::string_view();
         const std::size_t start = out.size();
         if (name.empty()) {
-          append_hex_address(out, operand);
+          append_address(out, operand);
         } else {
           out += name;
         }

@@ -17,8 +17,8 @@ using testing::hex_bytes;
 using testing::prefixed;
 
 std::string hex4(Position address) {
-  std::string text(4, '0');
-  put_address(text.data(), static_cast<std::uint16_t>(address));
+  std::string text;
+  append_address(text, static_cast<std::uint16_t>(address));
   return text;
 }
 

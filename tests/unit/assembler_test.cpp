@@ -276,8 +276,8 @@ std::string text_of_lines(const std::vector<ListedLine>& lines) {
 std::vector<ListedLine> annotated_lines(const std::vector<std::uint8_t>& program,
                                         std::size_t table_address) {
   const std::vector<std::uint8_t> image = prefixed(program);
-  std::string address(4, '0');
-  put_address(address.data(), static_cast<std::uint16_t>(table_address));
+  std::string address;
+  append_address(address, static_cast<std::uint16_t>(table_address));
   InfoFile info = parse_info_file("table " + address + " addresses");
   const Analysis analysis = analyse_program(image, info.hints);
   const Annotations annotations = annotations_of(analysis, info);
