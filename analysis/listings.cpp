@@ -123,7 +123,7 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line, 
     out += ' ';
     append_list(out, bytes_of(image, line));
   } else {
-    append_notation(out, image, instruction_of(image, line), names, spans);
+    append_notation(out, instruction_of(image, line), names, spans);
   }
 }
 

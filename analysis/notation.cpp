@@ -1,6 +1,7 @@
 #include "analysis/notation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -9,6 +10,20 @@
 namespace meldor {
 
 namespace {
+
+// A token whose notation differs from its listing text, and its template
+// (markers as in the instruction table's rows; %s a switch).
+struct Spelling {
+  std::uint8_t token = 0;
+  std::string_view text;
+};
+
+constexpr std::array<Spelling, 4> spellings = {{
+    {9, "SLOWMODE %s"},
+    {36, "HANDSHAKE %s"},
+    {39, "PUSH.1"},
+    {85, "PUSH.B %n"},
+}};
 
 template <typename Entries, typename Key, typename KeyOf>
 auto find_entry(Entries& entries, const Key& key, KeyOf key_of) {
@@ -30,14 +45,10 @@ void set_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of)
 
 }  // namespace
 
-std::string_view notation_template(ImageView /*image*/, const Instruction& instruction) {
-  const auto* const spelling =
-      std::find_if(spellings.begin(), spellings.end(),
-                   [&instruction](const Spelling& s) { return s.token == instruction.token; });
-  // Else the template of its row: its sub-code row's, or for a sub-code
-  // without a meaning the token's own.
-  return spelling != spellings.end() ? spelling->text
-                                     : decoding::instruction_table.template_of(*instruction.form);
+std::string_view spelled_template(std::uint8_t token, std::string_view row_template) {
+  const auto* const spelling = std::find_if(
+      spellings.begin(), spellings.end(), [token](const Spelling& s) { return s.token == token; });
+  return spelling != spellings.end() ? spelling->text : row_template;
 }
 
 Names::Names(const Analysis& analysis) {
@@ -90,9 +101,12 @@ void append_inline_text_notation(std::string& out, std::span<const std::uint8_t>
   out += quoted ? "\",0" : "0";
 }
 
-void append_notation(std::string& out, ImageView image, const Instruction& instruction,
-                     const Names& names, std::vector<OperandSpan>* spans) {
-  const std::string_view text = notation_template(image, instruction);
+void append_notation(std::string& out, const Instruction& instruction, const Names& names,
+                     std::vector<OperandSpan>* spans) {
+  // The template of its row: its sub-code row's, or for a sub-code without a
+  // meaning the token's own.
+  const std::string_view text = spelled_template(
+      instruction.token, decoding::instruction_table.template_of(*instruction.form));
   const Meaning& meaning = instruction.meaning();
   std::size_t value = 0;
   bool drop_closing_bracket = false;

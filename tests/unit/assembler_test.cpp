@@ -50,7 +50,7 @@ std::string errors_of(const assembly::Assembly& made) {
 std::string notation_of(const std::vector<std::uint8_t>& bytes) {
   const std::vector<std::uint8_t> image = prefixed(bytes);
   std::string text;
-  append_notation(text, image, decode_instruction(image, 4), Names());
+  append_notation(text, decode_instruction(image, 4), Names());
   return text;
 }
 
