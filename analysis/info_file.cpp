@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/program_size.hpp"
 
 namespace meldor {
 
@@ -357,7 +358,7 @@ void add_problems(InfoFile& info, std::vector<InfoProblem> more) {
 void check_addresses(InfoFile& info, std::size_t image_size) {
   std::vector<InfoProblem> problems;
   const auto check = [&problems, image_size](Position address, std::size_t line) {
-    if (address < 4 || address >= image_size) {
+    if (address < program_start || address >= image_size) {
       problems.push_back({line, InfoFault::outside_program, hex4(address), {}, 0});
     }
   };
