@@ -32,15 +32,16 @@ auto find_entry(Entries& entries, const Key& key, KeyOf key_of) {
       [&key_of](const auto& entry, const Key& wanted) { return key_of(entry) < wanted; });
 }
 
+// The entry of `key`, with the name `name` in place of the one it has; made
+// in its place if there is none.
 template <typename Entries, typename Key, typename KeyOf>
-void set_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of) {
+auto& named_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of) {
   const auto found = find_entry(entries, key, key_of);
   if (found != entries.end() && key_of(*found) == key) {
     found->name = std::move(name);
-    found->given = true;
-  } else {
-    entries.insert(found, {key, std::move(name), true});
+    return *found;
   }
+  return *entries.insert(found, {key, std::move(name)});
 }
 
 }  // namespace
@@ -60,11 +61,13 @@ Names::Names(const Analysis& analysis) {
 }
 
 void Names::name_line(Position address, std::string name) {
-  set_entry(lines_, address, std::move(name), [](const LineName& entry) { return entry.address; });
+  LineName& line = named_entry(lines_, address, std::move(name),
+                               [](const LineName& entry) { return entry.address; });
+  line.given = true;
 }
 
 void Names::name_cell(const Cell& cell, std::string name) {
-  set_entry(cells_, cell, std::move(name), [](const CellName& entry) { return entry.cell; });
+  named_entry(cells_, cell, std::move(name), [](const CellName& entry) { return entry.cell; });
 }
 
 std::string_view Names::of_line(Position address) const {

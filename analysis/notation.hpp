@@ -52,7 +52,6 @@ class Names {
   struct CellName {
     Cell cell;
     std::string name;
-    bool given = true;
   };
   [[nodiscard]] const std::vector<LineName>& lines() const { return lines_; }
   [[nodiscard]] const std::vector<CellName>& cells() const { return cells_; }
