@@ -17,6 +17,15 @@ std::span<const std::uint8_t> bytes_of(ImageView image, const Line& line) {
   return image.subspan(line.start, line.size());
 }
 
+// The listing's text of the instruction of a code or unreached line, as the
+// plain listing writes it.
+std::string listing_text(ImageView image, const Line& line) {
+  if (line.kind == LineKind::table) {
+    return {};
+  }
+  return instruction_text(instruction_of(image, line));
+}
+
 // The 18 characters in front of a line's text: its address, ": ", and four
 // slots of two hex digits and a blank; ".." in the last slot when the line
 // has more than four bytes.
@@ -419,13 +428,6 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
 }
 
 }  // namespace
-
-std::string listing_text(ImageView image, const Line& line) {
-  if (line.kind == LineKind::table) {
-    return {};
-  }
-  return instruction_text(instruction_of(image, line));
-}
 
 std::string annotated_listing(ImageView image, const Analysis& analysis,
                               const Annotations& annotations) {
