@@ -47,7 +47,7 @@ auto& named_entry(Entries& entries, const Key& key, std::string name, KeyOf key_
 }  // namespace
 
 std::string_view spelled_template(std::uint8_t token, std::string_view row_template) {
-  const auto* const spelling = std::find_if(
+  const Spelling* const spelling = std::find_if(
       spellings.begin(), spellings.end(), [token](const Spelling& s) { return s.token == token; });
   return spelling != spellings.end() ? spelling->text : row_template;
 }
