@@ -1,4 +1,5 @@
 #include "analysis/analysis.hpp"
+#include "platform/program_size.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +9,6 @@
 namespace meldor {
 
 namespace {
-
-constexpr Position first_address = 4;
 
 // What the analysis knows of each byte, as bits.
 enum Mark : std::uint16_t {
@@ -67,8 +66,8 @@ class Tracer {
     }
     std::copy_if(hints.entries.begin(), hints.entries.end(), std::back_inserter(pending_),
                  [this](Position entry) { return inside(entry); });
-    if (inside(first_address)) {
-      pending_.push_back(first_address);
+    if (inside(program_start)) {
+      pending_.push_back(program_start);
     }
   }
 
@@ -95,7 +94,7 @@ class Tracer {
 
  private:
   [[nodiscard]] bool inside(Position address) const {
-    return address >= first_address && address < size_;
+    return address >= program_start && address < size_;
   }
   [[nodiscard]] bool has(Position pos, std::uint16_t bits) const {
     return (marks_[pos] & bits) != 0;
@@ -174,7 +173,7 @@ class Tracer {
         change(address, table_start, false);
       }
     }
-    Position pos = first_address;
+    Position pos = program_start;
     while (pos < size_) {
       if (!has(pos, table_start) || !is_free(pos)) {
         ++pos;
@@ -204,7 +203,7 @@ class Tracer {
   // False when none is.
   bool follow_address_tables() {
     std::vector<Position> targets;
-    for (Position start = first_address; start < size_; ++start) {
+    for (Position start = program_start; start < size_; ++start) {
       if (!has(start, address_table) || !has(start, in_table)) {
         continue;
       }
@@ -232,7 +231,7 @@ class Tracer {
   void make_lines(std::vector<Line>& lines) {
     // The bytes that nothing runs are decoded twice: first to learn where
     // their own jumps lead, so that a line starts there; then into lines.
-    for (Position pos = first_address; pos < size_;) {
+    for (Position pos = program_start; pos < size_;) {
       if (!is_free(pos)) {
         ++pos;
         continue;
@@ -241,7 +240,7 @@ class Tracer {
       mark_unreached_targets(pos, end);
       pos = end;
     }
-    Position pos = first_address;
+    Position pos = program_start;
     while (pos < size_) {
       if (has(pos, code_start)) {
         pos = add_code_line(lines, pos);
@@ -409,10 +408,8 @@ class Tracer {
         kind = NameKind::table;
         prefix = "TAB_";
       }
-      std::array<char, 4> digits{};
-      put_address(digits.data(), static_cast<std::uint16_t>(line.start));
       std::string text(prefix);
-      text.append(digits.data(), digits.size());
+      append_address(text, static_cast<std::uint16_t>(line.start));
       analysis.names.push_back({line.start, kind, std::move(text)});
     }
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/program_size.hpp"
 
 namespace meldor {
 
@@ -56,9 +57,9 @@ std::optional<Position> address_of(std::string_view word) {
 }
 
 std::string hex4(Position address) {
-  std::array<char, 4> digits{};
-  put_address(digits.data(), static_cast<std::uint16_t>(address));
-  return {digits.data(), digits.size()};
+  std::string text;
+  append_address(text, static_cast<std::uint16_t>(address));
+  return text;
 }
 
 std::string upper(std::string_view text) {
@@ -201,7 +202,7 @@ class Parser {
       return;
     }
     const std::string utf8(trimmed(rest));
-    info_.comments.push_back({*address, utf16_to_cp437(*utf8_to_utf16(utf8)), utf8, number_});
+    info_.comments.push_back({*address, *utf8_to_cp437(utf8), utf8, number_});
   }
 
   void name_entry(std::string_view rest) {
@@ -227,7 +228,7 @@ class Parser {
       problem(InfoFault::name_expected);
       return;
     }
-    const std::string name = utf16_to_cp437(*utf8_to_utf16(name_word));
+    const std::string name = *utf8_to_cp437(name_word);
     if (!is_name(name)) {
       problem(InfoFault::not_a_name, std::string(name_word));
       return;
@@ -270,47 +271,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
-  std::u16string wide;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t code = lead;
-    if (lead > 0xF4) {
-      return std::nullopt;
-    }
-    if (lead >= 0xF0) {
-      length = 4;
-      code = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      code = lead & 0x0FU;
-    } else if (lead >= 0xC2) {
-      length = 2;
-      code = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      return std::nullopt;
-    }
-    if (at + length > text.size()) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0U) != 0x80U) {
-        return std::nullopt;
-      }
-      code = code << 6U | (next & 0x3FU);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return std::nullopt;  // an overlong form or no character
-    }
-    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
-    at += length;
-  }
-  return wide;
-}
 
 bool is_name_character(unsigned char byte) {
   // By the bytes themselves, whatever the locale says of those beyond ASCII.
@@ -364,9 +324,8 @@ InfoFile parse_info_file(std::string_view text) {
     info.problems.push_back({0, InfoFault::too_long, {}, {}, 0});
     return info;
   }
-  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-  if (text.starts_with(byte_order_mark)) {
-    text.remove_prefix(byte_order_mark.size());
+  if (text.starts_with(utf8_byte_order_mark)) {
+    text.remove_prefix(utf8_byte_order_mark.size());
   }
   Parser parser(info);
   std::size_t number = 0;
@@ -399,7 +358,7 @@ void add_problems(InfoFile& info, std::vector<InfoProblem> more) {
 void check_addresses(InfoFile& info, std::size_t image_size) {
   std::vector<InfoProblem> problems;
   const auto check = [&problems, image_size](Position address, std::size_t line) {
-    if (address < 4 || address >= image_size) {
+    if (address < program_start || address >= image_size) {
       problems.push_back({line, InfoFault::outside_program, hex4(address), {}, 0});
     }
   };

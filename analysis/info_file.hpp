@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,10 +100,6 @@ CellWord cell_of_word(std::string_view word);
 bool is_name(std::string_view name);
 // Whether `byte` may stand in a name.
 bool is_name_character(unsigned char byte);
-
-// UTF-8 as UTF-16 (a character beyond it as U+FFFD); nothing when the text
-// is no UTF-8.
-std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 
 // Reads the entries of an info file; what is wrong goes to `problems`.
 InfoFile parse_info_file(std::string_view text);

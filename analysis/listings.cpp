@@ -13,26 +13,24 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-void append_decimal(std::string& out, std::int64_t value) {
-  std::array<char, 24> digits{};
-  out.append(digits.data(), put_decimal(digits.data(), value));
-}
-
-void append_hex_address(std::string& out, Position address) {
-  std::array<char, 4> digits{};
-  put_address(digits.data(), static_cast<std::uint16_t>(address));
-  out.append(digits.data(), digits.size());
-}
-
 std::span<const std::uint8_t> bytes_of(ImageView image, const Line& line) {
   return image.subspan(line.start, line.size());
+}
+
+// The listing's text of the instruction of a code or unreached line, as the
+// plain listing writes it.
+std::string listing_text(ImageView image, const Line& line) {
+  if (line.kind == LineKind::table) {
+    return {};
+  }
+  return instruction_text(instruction_of(image, line));
 }
 
 // The 18 characters in front of a line's text: its address, ": ", and four
 // slots of two hex digits and a blank; ".." in the last slot when the line
 // has more than four bytes.
 void append_frame(std::string& out, ImageView image, const Line& line) {
-  append_hex_address(out, line.start);
+  append_address(out, static_cast<std::uint16_t>(line.start));
   out += ": ";
   const std::span<const std::uint8_t> bytes = bytes_of(image, line);
   for (std::size_t slot = 0; slot < 4; ++slot) {
@@ -134,7 +132,7 @@ void append_annotated_text(std::string& out, ImageView image, const Line& line, 
     out += ' ';
     append_list(out, bytes_of(image, line));
   } else {
-    append_notation(out, image, instruction_of(image, line), names, spans);
+    append_notation(out, instruction_of(image, line), names, spans);
   }
 }
 
@@ -204,7 +202,7 @@ void append_addresses(std::string& out, std::span<const Position> addresses) {
   for (const Position address : addresses) {
     out += first ? "" : ", ";
     first = false;
-    append_hex_address(out, address);
+    append_address(out, static_cast<std::uint16_t>(address));
   }
 }
 
@@ -430,13 +428,6 @@ void append_json_line(std::string& out, ImageView image, const Analysis& analysi
 }
 
 }  // namespace
-
-std::string listing_text(ImageView image, const Line& line) {
-  if (line.kind == LineKind::table) {
-    return {};
-  }
-  return instruction_text(instruction_of(image, line));
-}
 
 std::string annotated_listing(ImageView image, const Analysis& analysis,
                               const Annotations& annotations) {

@@ -56,8 +56,4 @@ std::string annotated_listing(ImageView image, const Analysis& analysis,
 // The JSON document of the analysis (see docs/listing.schema.json).
 std::string json_listing(ImageView image, const Analysis& analysis, const Annotations& annotations);
 
-// The listing's text of the instruction of a code or unreached line, as the
-// plain listing writes it.
-std::string listing_text(ImageView image, const Line& line);
-
 }  // namespace meldor

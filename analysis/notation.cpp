@@ -1,6 +1,7 @@
 #include "analysis/notation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -10,6 +11,20 @@ namespace meldor {
 
 namespace {
 
+// A token whose notation differs from its listing text, and its template
+// (markers as in the instruction table's rows; %s a switch).
+struct Spelling {
+  std::uint8_t token = 0;
+  std::string_view text;
+};
+
+constexpr std::array<Spelling, 4> spellings = {{
+    {9, "SLOWMODE %s"},
+    {36, "HANDSHAKE %s"},
+    {39, "PUSH.1"},
+    {85, "PUSH.B %n"},
+}};
+
 template <typename Entries, typename Key, typename KeyOf>
 auto find_entry(Entries& entries, const Key& key, KeyOf key_of) {
   return std::lower_bound(
@@ -17,38 +32,24 @@ auto find_entry(Entries& entries, const Key& key, KeyOf key_of) {
       [&key_of](const auto& entry, const Key& wanted) { return key_of(entry) < wanted; });
 }
 
+// The entry of `key`, with the name `name` in place of the one it has; made
+// in its place if there is none.
 template <typename Entries, typename Key, typename KeyOf>
-void set_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of) {
+auto& named_entry(Entries& entries, const Key& key, std::string name, KeyOf key_of) {
   const auto found = find_entry(entries, key, key_of);
   if (found != entries.end() && key_of(*found) == key) {
     found->name = std::move(name);
-    found->given = true;
-  } else {
-    entries.insert(found, {key, std::move(name), true});
+    return *found;
   }
-}
-
-void append_hex_address(std::string& out, std::uint16_t address) {
-  std::array<char, 4> digits{};
-  put_address(digits.data(), address);
-  out.append(digits.data(), digits.size());
-}
-
-void append_decimal(std::string& out, std::int64_t value) {
-  std::array<char, 24> digits{};
-  out.append(digits.data(), put_decimal(digits.data(), value));
+  return *entries.insert(found, {key, std::move(name)});
 }
 
 }  // namespace
 
-std::string_view notation_template(ImageView /*image*/, const Instruction& instruction) {
-  const auto* const spelling =
-      std::find_if(spellings.begin(), spellings.end(),
-                   [&instruction](const Spelling& s) { return s.token == instruction.token; });
-  // Else the template of its row: its sub-code row's, or for a sub-code
-  // without a meaning the token's own.
-  return spelling != spellings.end() ? spelling->text
-                                     : decoding::instruction_table.template_of(*instruction.form);
+std::string_view spelled_template(std::uint8_t token, std::string_view row_template) {
+  const Spelling* const spelling = std::find_if(
+      spellings.begin(), spellings.end(), [token](const Spelling& s) { return s.token == token; });
+  return spelling != spellings.end() ? spelling->text : row_template;
 }
 
 Names::Names(const Analysis& analysis) {
@@ -60,11 +61,13 @@ Names::Names(const Analysis& analysis) {
 }
 
 void Names::name_line(Position address, std::string name) {
-  set_entry(lines_, address, std::move(name), [](const LineName& entry) { return entry.address; });
+  LineName& line = named_entry(lines_, address, std::move(name),
+                               [](const LineName& entry) { return entry.address; });
+  line.given = true;
 }
 
 void Names::name_cell(const Cell& cell, std::string name) {
-  set_entry(cells_, cell, std::move(name), [](const CellName& entry) { return entry.cell; });
+  named_entry(cells_, cell, std::move(name), [](const CellName& entry) { return entry.cell; });
 }
 
 std::string_view Names::of_line(Position address) const {
@@ -101,9 +104,12 @@ void append_inline_text_notation(std::string& out, std::span<const std::uint8_t>
   out += quoted ? "\",0" : "0";
 }
 
-void append_notation(std::string& out, ImageView image, const Instruction& instruction,
-                     const Names& names, std::vector<OperandSpan>* spans) {
-  const std::string_view text = notation_template(image, instruction);
+void append_notation(std::string& out, const Instruction& instruction, const Names& names,
+                     std::vector<OperandSpan>* spans) {
+  // The template of its row: its sub-code row's, or for a sub-code without a
+  // meaning the token's own.
+  const std::string_view text = spelled_template(
+      instruction.token, decoding::instruction_table.template_of(*instruction.form));
   const Meaning& meaning = instruction.meaning();
   std::size_t value = 0;
   bool drop_closing_bracket = false;
@@ -169,7 +175,7 @@ void append_notation(std::string& out, ImageView image, const Instruction& instr
             meaning.target != TargetKind::machine ? names.of_line(operand) : std::string_view();
         const std::size_t start = out.size();
         if (name.empty()) {
-          append_hex_address(out, operand);
+          append_address(out, operand);
         } else {
           out += name;
         }

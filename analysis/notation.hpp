@@ -10,8 +10,8 @@
 //     quoted run never holds one ("A",34,"B",0).
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,24 +21,11 @@
 
 namespace meldor {
 
-// A token whose notation differs from its listing text, and its template
-// (markers as in the instruction table's rows; %s a switch spelled as
-// above).
-struct Spelling {
-  std::uint8_t token = 0;
-  std::string_view text;
-};
-
-inline constexpr std::array<Spelling, 4> spellings = {{
-    {9, "SLOWMODE %s"},
-    {36, "HANDSHAKE %s"},
-    {39, "PUSH.1"},
-    {85, "PUSH.B %n"},
-}};
-
-// The template of the notation of `instruction` (decoded from `image`): its
-// row's (or its sub-code row's) template, or its spelling.
-std::string_view notation_template(ImageView image, const Instruction& instruction);
+// The template of the notation of `token`: its own spelling, for a token
+// whose notation differs from its listing text (a switch, %s, spelled as
+// above), or else `row_template`, the template of its row in the
+// instruction table (markers as there).
+std::string_view spelled_template(std::uint8_t token, std::string_view row_template);
 
 // The names that the notation writes instead of addresses and cells.
 class Names {
@@ -65,7 +52,6 @@ class Names {
   struct CellName {
     Cell cell;
     std::string name;
-    bool given = true;
   };
   [[nodiscard]] const std::vector<LineName>& lines() const { return lines_; }
   [[nodiscard]] const std::vector<CellName>& cells() const { return cells_; }
@@ -85,10 +71,10 @@ struct OperandSpan {
   Cell cell;             // when it does
 };
 
-// Appends the notation of `instruction` (decoded from `image`) to `out`;
-// with `spans`, also where its program address and its cell stand there.
-void append_notation(std::string& out, ImageView image, const Instruction& instruction,
-                     const Names& names, std::vector<OperandSpan>* spans = nullptr);
+// Appends the notation of `instruction` to `out`; with `spans`, also where
+// its program address and its cell stand there.
+void append_notation(std::string& out, const Instruction& instruction, const Names& names,
+                     std::vector<OperandSpan>* spans = nullptr);
 
 // The notation of an inline text, given by its bytes before the zero byte.
 void append_inline_text_notation(std::string& out, std::span<const std::uint8_t> bytes);

@@ -15,12 +15,11 @@
 #include "assembler/forms.hpp"
 #include "assembler/program_files.hpp"
 #include "decoder/operands.hpp"
+#include "platform/program_size.hpp"
 
 namespace meldor::assembly {
 
 namespace {
-
-constexpr Position first_address = 4;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -780,7 +779,7 @@ class Assembler {
       if (!line.label.empty()) {
         const auto found = symbols_.find(line.label);
         if (found != symbols_.end() && found->second.line == line.number) {
-          found->second.address = first_address + assembly_.program.size();
+          found->second.address = program_start + assembly_.program.size();
         }
       }
       if (line.text.empty()) {
@@ -806,7 +805,7 @@ class Assembler {
                        return Fixup{assembly_.program.size() + fixup.at, fixup.name};
                      });
       assembly_.placements.push_back(
-          {line.number, first_address + assembly_.program.size(), encoded.bytes.size()});
+          {line.number, program_start + assembly_.program.size(), encoded.bytes.size()});
       assembly_.program.insert(assembly_.program.end(), encoded.bytes.begin(), encoded.bytes.end());
     }
   }

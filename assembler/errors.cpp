@@ -1,6 +1,7 @@
 #include "assembler/errors.hpp"
 
 #include "assembler/program_files.hpp"
+#include "platform/program_size.hpp"
 
 namespace meldor::assembly {
 

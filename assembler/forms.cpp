@@ -1,6 +1,5 @@
 #include "assembler/forms.hpp"
 
-#include <algorithm>
 #include <vector>
 
 #include "analysis/notation.hpp"
@@ -11,14 +10,6 @@ namespace meldor::assembly {
 namespace {
 
 using instruction_rows::token_rows;
-
-// The notation's template of a token: its spelling, or its row's.
-std::string_view template_of(const TokenRow& row) {
-  const auto* const spelled =
-      std::find_if(spellings.begin(), spellings.end(),
-                   [&row](const Spelling& spelling) { return spelling.token == row.token; });
-  return spelled != spellings.end() ? spelled->text : row.text;
-}
 
 Form form_of(std::string_view text, std::uint8_t token, const Layout& layout,
              const Meaning& meaning) {
@@ -46,7 +37,8 @@ std::vector<Form> make_forms() {
       continue;
     }
     if (row.sub_codes.empty()) {
-      made.push_back(form_of(template_of(row), row.token, row.layout, row.meaning));
+      made.push_back(
+          form_of(spelled_template(row.token, row.text), row.token, row.layout, row.meaning));
       continue;
     }
     // The token's own template shows a sub-code without a meaning.
@@ -83,7 +75,7 @@ bool sub_code_has_meaning(std::uint8_t token, std::uint8_t sub_code) {
 
 std::string_view mnemonic_of(std::uint8_t token, int sub_code) {
   const TokenRow& row = token_rows[token];
-  std::string_view text = template_of(row);
+  std::string_view text = spelled_template(row.token, row.text);
   if (sub_code >= 0 && sub_code_has_meaning(token, static_cast<std::uint8_t>(sub_code))) {
     text = row.sub_codes[static_cast<std::size_t>(sub_code)].text;
   }

@@ -10,9 +10,6 @@
 
 namespace meldor::assembly {
 
-// The most bytes a program holds.
-inline constexpr std::size_t longest_program = 32767;
-
 enum class ProgramFormat : std::uint8_t {
   bin,       // four zero bytes, then the program
   code_txt,  // one line: each value followed by one blank, then CR LF

@@ -9,6 +9,7 @@
 #include "bench/realistic_program.hpp"
 #include "decoder/decode_token.hpp"
 #include "driver/listing.hpp"
+#include "platform/program_size.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/code_txt_reader.hpp"
 #include "sources/dat_reader.hpp"
@@ -34,7 +35,7 @@ class SilentScreen final : public Screen {
 // A program of the largest size as users have them.
 std::vector<std::uint8_t> realistic_image() {
   std::vector<std::uint8_t> image(4, 0);
-  const std::vector<std::uint8_t> program = bench::realistic_program(max_program_bytes, 1);
+  const std::vector<std::uint8_t> program = bench::realistic_program(longest_program, 1);
   image.insert(image.end(), program.begin(), program.end());
   return image;
 }
@@ -45,10 +46,10 @@ std::vector<std::uint8_t> demo_image() {
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string program = file.substr(4);
   std::vector<std::uint8_t> image(4, 0);
-  while (image.size() < 4 + max_program_bytes) {
+  while (image.size() < 4 + longest_program) {
     image.insert(image.end(), program.begin(), program.end());
   }
-  image.resize(4 + max_program_bytes);
+  image.resize(4 + longest_program);
   return image;
 }
 
@@ -59,12 +60,12 @@ std::vector<std::uint8_t> worst_case_image() {
   for (int token = 0; token < 256; ++token) {
     image.insert(image.end(), {static_cast<std::uint8_t>(token), 7, 0x12, 0x34});
   }
-  while (image.size() < 4 + max_program_bytes) {
+  while (image.size() < 4 + longest_program) {
     image.push_back(0x1F);
     for (int i = 0; i < 200; ++i) image.push_back(i % 2 == 0 ? 13 : 'A');
     image.push_back(0);
   }
-  image.resize(4 + max_program_bytes);
+  image.resize(4 + longest_program);
   return image;
 }
 
@@ -104,7 +105,7 @@ void read(benchmark::State& state, SourceResult (*reader)(const OpenedFile&, Scr
   for (auto _ : state) {
     testing::StringFile file(bytes, std::size_t{1} << 20);
     SourceResult image = reader(OpenedFile{name, file}, screen);
-    if (!image || image->size() != max_program_bytes) state.SkipWithError("not read");
+    if (!image || image->size() != longest_program) state.SkipWithError("not read");
     benchmark::DoNotOptimize(image);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "decoder/form.hpp"
@@ -90,6 +91,19 @@ inline char* put_hex_byte(char* at, std::uint8_t value) {
 inline char* put_address(char* at, std::uint16_t address) {
   at = put_hex_byte(at, static_cast<std::uint8_t>(address >> 8U));
   return put_hex_byte(at, static_cast<std::uint8_t>(address & 0xFFU));
+}
+
+// An address, as put_address writes it, at the end of `out`.
+inline void append_address(std::string& out, std::uint16_t address) {
+  std::array<char, 4> digits{};
+  put_address(digits.data(), address);
+  out.append(digits.data(), digits.size());
+}
+
+// `value`, as put_decimal writes it, at the end of `out`.
+inline void append_decimal(std::string& out, std::int64_t value) {
+  std::array<char, 20> digits{};
+  out.append(digits.data(), put_decimal(digits.data(), value));
 }
 
 namespace text_words {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "analysis/info_file.hpp"
 #include "assembler/assemble.hpp"
@@ -110,13 +111,13 @@ std::string read_listing(const std::string& name, FileSystem& files) {
   }
   // A listing that an editor saved as UTF-8 with its mark in front is read
   // as such.
-  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-  if (std::string_view(text).starts_with(byte_order_mark)) {
-    const auto wide = utf8_to_utf16(std::string_view(text).substr(byte_order_mark.size()));
-    if (!wide) {
+  if (std::string_view(text).starts_with(utf8_byte_order_mark)) {
+    std::optional<std::string> cp437 =
+        utf8_to_cp437(std::string_view(text).substr(utf8_byte_order_mark.size()));
+    if (!cp437) {
       throw HostFailure(name + ": kein UTF-8");
     }
-    return utf16_to_cp437(*wide);
+    return std::move(*cp437);
   }
   return text;
 }

@@ -14,6 +14,7 @@
 #include "assembler/assemble.hpp"
 #include "assembler/program_files.hpp"
 #include "fuzz/fuzz_host.hpp"
+#include "platform/program_size.hpp"
 
 using namespace meldor;
 using namespace meldor::fuzzing;
@@ -21,8 +22,8 @@ using namespace meldor::fuzzing;
 namespace {
 
 std::string hex4(Position address) {
-  std::string text(4, '0');
-  put_address(text.data(), static_cast<std::uint16_t>(address));
+  std::string text;
+  append_address(text, static_cast<std::uint16_t>(address));
   return text;
 }
 
@@ -53,7 +54,7 @@ void require_round_trip(ImageView image, const Analysis& analysis, const Annotat
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size >= 4) {
-    const ImageView image(data, std::min(size, 4 + assembly::longest_program));
+    const ImageView image(data, std::min(size, program_start + longest_program));
     const Analysis plain = analyse_program(image);
     require_round_trip(image, plain, Annotations{Names(plain), {}});
 
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const assembly::Assembly made =
       assembly::assemble(std::string_view(reinterpret_cast<const char*>(data), size));
-  require(made.program.size() <= assembly::longest_program);
+  require(made.program.size() <= longest_program);
   require(made.errors.empty() || made.program.empty());
   for (const assembly::Error& error : made.errors) {
     require(error.line >= 1 && !assembly::error_text(error).empty());

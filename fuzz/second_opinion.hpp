@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_host.hpp"
+#include "platform/program_size.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/text_numbers.hpp"
 
@@ -83,7 +84,7 @@ inline std::optional<ProgramImage> plain_dat_image(std::string_view data) {
     const auto values = plain_fields(lines[i]);
     require_same_fields(lines[i], values);
     for (const auto& value : values) {
-      if (m == max_program_bytes || !value) return std::nullopt;
+      if (m == longest_program || !value) return std::nullopt;
       if (m < n) image[m] = static_cast<std::uint8_t>(*value & 0xFF);
       ++m;
     }
@@ -99,7 +100,7 @@ inline std::optional<ProgramImage> plain_code_txt_image(std::string_view data) {
   const std::string_view line = lines[0];
   if (line.find_first_not_of(" 0123456789") != std::string_view::npos) return std::nullopt;
   const auto blanks = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' '));
-  if (blanks > max_program_bytes) return std::nullopt;
+  if (blanks > longest_program) return std::nullopt;
   const auto values = plain_fields(line);
   require_same_fields(line, values);
   ProgramImage image;
@@ -122,7 +123,7 @@ inline int compare_with_second_opinion(SourceResult (*reader)(const OpenedFile&,
     MemoryFile file(data, size, piece);
     CountingScreen screen;
     const SourceResult image = reader(OpenedFile{"PROG", file}, screen);
-    require(!image || image->size() <= max_program_bytes);
+    require(!image || image->size() <= longest_program);
     require(image == plain(std::string_view(reinterpret_cast<const char*>(data), size)));
     require(piece == 7 || screen.bytes == screen_bytes);  // the same messages both ways
     screen_bytes = screen.bytes;

@@ -102,4 +102,53 @@ std::string utf16_to_cp437(std::u16string_view text) {
   return out;
 }
 
+std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
+  std::u16string wide;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead > 0xF4) {
+      return std::nullopt;
+    }
+    if (lead >= 0xF0) {
+      length = 4;
+      code = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0FU;
+    } else if (lead >= 0xC2) {
+      length = 2;
+      code = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+      return std::nullopt;
+    }
+    if (at + length > text.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0U) != 0x80U) {
+        return std::nullopt;
+      }
+      code = code << 6U | (next & 0x3FU);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return std::nullopt;  // an overlong form or no character
+    }
+    wide += code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
+    at += length;
+  }
+  return wide;
+}
+
+std::optional<std::string> utf8_to_cp437(std::string_view text) {
+  const std::optional<std::u16string> wide = utf8_to_utf16(text);
+  if (!wide) {
+    return std::nullopt;
+  }
+  return utf16_to_cp437(*wide);
+}
+
 }  // namespace meldor

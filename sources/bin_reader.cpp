@@ -1,5 +1,7 @@
 #include "sources/bin_reader.hpp"
 
+#include "platform/program_size.hpp"
+
 namespace meldor {
 
 namespace {
@@ -26,7 +28,7 @@ SourceResult read_bin_file(const OpenedFile& file, Screen& screen) {
   print_progress_text(screen, "Ich lese die PELKORIN-BIN-Datei ", file.full_name);
   const std::uint64_t length = file.input.length();
   // The length decides before anything is read, so a huge file costs nothing.
-  if (length > max_program_bytes + 4) {
+  if (length > longest_program + 4) {
     return end_with_failure(screen, too_long);
   }
   std::uint8_t header[4] = {1, 1, 1, 1};

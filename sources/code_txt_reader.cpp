@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "platform/program_size.hpp"
 #include "sources/bin_reader.hpp"
 #include "sources/line_stream.hpp"
 #include "sources/text_numbers.hpp"
@@ -44,7 +45,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
   bool line_feed_first = false;
   bool large_value = false;
   {
-    values.reserve(max_program_bytes);  // pages the values never reach stay untouched
+    values.reserve(longest_program);  // pages the values never reach stay untouched
     LineStream lines(file.input);
     if (!lines.line_available()) {
       return end_with_failure(screen, empty_file);
@@ -61,7 +62,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
           bytes[i] = static_cast<std::uint8_t>(batch.values[start + i] & 0xFF);
         }
         const auto room = static_cast<std::size_t>(
-            max_program_bytes - std::min<std::uint64_t>(values.size(), max_program_bytes));
+            longest_program - std::min<std::uint64_t>(values.size(), longest_program));
         values.append(std::span<const std::uint8_t>(bytes.data(), std::min(count, room)));
       }
       return true;
@@ -111,7 +112,7 @@ SourceResult read_code_txt_file(const OpenedFile& file, Screen& screen) {
     }
     return std::nullopt;
   }
-  if (blanks > max_program_bytes) {
+  if (blanks > longest_program) {
     return end_with_failure(screen, too_many_blanks);
   }
   if (large_value) {

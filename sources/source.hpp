@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/program_size.hpp"
 
 namespace meldor {
 
@@ -22,20 +23,20 @@ class ProgramImage {
  public:
   ProgramImage() = default;
   // `size` zero bytes.
-  explicit ProgramImage(std::size_t size) : bytes_(prefix + size, 0) {}
+  explicit ProgramImage(std::size_t size) : bytes_(program_start + size, 0) {}
   template <typename Iterator>
   ProgramImage(Iterator first, Iterator last)
-      : bytes_(prefix + static_cast<std::size_t>(std::distance(first, last)), 0) {
-    std::copy(first, last, bytes_.begin() + prefix);
+      : bytes_(program_start + static_cast<std::size_t>(std::distance(first, last)), 0) {
+    std::copy(first, last, bytes_.begin() + program_start);
   }
 
-  [[nodiscard]] std::size_t size() const { return bytes_.size() - prefix; }
+  [[nodiscard]] std::size_t size() const { return bytes_.size() - program_start; }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  [[nodiscard]] std::uint8_t* data() { return bytes_.data() + prefix; }
-  std::uint8_t& operator[](std::size_t index) { return bytes_[prefix + index]; }
-  [[nodiscard]] auto begin() const { return bytes_.begin() + prefix; }
+  [[nodiscard]] std::uint8_t* data() { return bytes_.data() + program_start; }
+  std::uint8_t& operator[](std::size_t index) { return bytes_[program_start + index]; }
+  [[nodiscard]] auto begin() const { return bytes_.begin() + program_start; }
   [[nodiscard]] auto end() const { return bytes_.end(); }
-  void reserve(std::size_t size) { bytes_.reserve(prefix + size); }
+  void reserve(std::size_t size) { bytes_.reserve(program_start + size); }
   void push_back(std::uint8_t byte) { bytes_.push_back(byte); }
   void append(std::span<const std::uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -46,8 +47,7 @@ class ProgramImage {
   [[nodiscard]] std::span<const std::uint8_t> prefixed() const { return bytes_; }
 
  private:
-  static constexpr std::size_t prefix = 4;
-  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(prefix, 0);
+  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(program_start, 0);
 };
 
 // A source's result: the complete image, or nothing when the source has

@@ -106,9 +106,8 @@ class AssembledProgram {
   // Assembles `listing`; the count of its errors. The text of the page is
   // UTF-8; bytes that are none are taken as code page 437.
   int assemble(std::string_view listing) {
-    const auto wide = meldor::utf8_to_utf16(listing);
-    assembly_ =
-        meldor::assembly::assemble(wide ? meldor::utf16_to_cp437(*wide) : std::string(listing));
+    const auto cp437 = meldor::utf8_to_cp437(listing);
+    assembly_ = meldor::assembly::assemble(cp437 ? std::string_view(*cp437) : listing);
     errors_.clear();
     for (const meldor::assembly::Error& error : assembly_.errors) {
       errors_ += std::to_string(error.line);

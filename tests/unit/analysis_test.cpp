@@ -17,8 +17,8 @@ using testing::hex_bytes;
 using testing::prefixed;
 
 std::string hex4(Position address) {
-  std::string text(4, '0');
-  put_address(text.data(), static_cast<std::uint16_t>(address));
+  std::string text;
+  append_address(text, static_cast<std::uint16_t>(address));
   return text;
 }
 
@@ -184,7 +184,7 @@ TEST(Analysis, ReadsAndWritesOfCellsPortsAndSystemVariables) {
 std::string notation_of(std::string_view hex, const Names& names) {
   const auto image = hex_bytes(hex);
   std::string text;
-  append_notation(text, image, decode_instruction(image, 0), names);
+  append_notation(text, decode_instruction(image, 0), names);
   return text;
 }
 
@@ -271,7 +271,7 @@ TEST(Notation, SaysWhereItsOperandsStand) {
     const auto image = hex_bytes(c.bytes);
     std::string text;
     std::vector<OperandSpan> spans;
-    append_notation(text, image, decode_instruction(image, 0), names, &spans);
+    append_notation(text, decode_instruction(image, 0), names, &spans);
     std::string found;
     for (const OperandSpan& span : spans) {
       found += found.empty() ? "" : ", ";

@@ -16,6 +16,7 @@
 #include "assembler/program_files.hpp"
 #include "decoder/decode_instruction.hpp"
 #include "decoder/instruction_table.hpp"
+#include "platform/program_size.hpp"
 #include "tests/support/fakes.hpp"
 
 namespace meldor {
@@ -50,7 +51,7 @@ std::string errors_of(const assembly::Assembly& made) {
 std::string notation_of(const std::vector<std::uint8_t>& bytes) {
   const std::vector<std::uint8_t> image = prefixed(bytes);
   std::string text;
-  append_notation(text, image, decode_instruction(image, 4), Names());
+  append_notation(text, decode_instruction(image, 4), Names());
   return text;
 }
 
@@ -276,8 +277,8 @@ std::string text_of_lines(const std::vector<ListedLine>& lines) {
 std::vector<ListedLine> annotated_lines(const std::vector<std::uint8_t>& program,
                                         std::size_t table_address) {
   const std::vector<std::uint8_t> image = prefixed(program);
-  std::string address(4, '0');
-  put_address(address.data(), static_cast<std::uint16_t>(table_address));
+  std::string address;
+  append_address(address, static_cast<std::uint16_t>(table_address));
   InfoFile info = parse_info_file("table " + address + " addresses");
   const Analysis analysis = analyse_program(image, info.hints);
   const Annotations annotations = annotations_of(analysis, info);
@@ -451,14 +452,14 @@ TEST(Assembler, ReportsEveryErrorWithItsLine) {
 
 TEST(Assembler, ATextOrAProgramBeyondWhatAProgramHoldsIsAnError) {
   // A PRINT text as long as a program can hold, and one byte longer.
-  const std::string longest(assembly::longest_program - 2, 'x');
+  const std::string longest(longest_program - 2, 'x');
   EXPECT_EQ(errors_of(assemble("PRINT \"" + longest + "\",0")), "");
   EXPECT_EQ(errors_of(assemble("PRINT \"" + longest + "x\",0")),
             "1: Text zu lang: 32766 Byte, hoechstens 32765");
   EXPECT_EQ(errors_of(assemble("LCDPRINT \"" + longest + "\",0")),
             "1: Text zu lang: 32765 Byte, hoechstens 32764");
   // A program of 32767 bytes, and one of 32768 that passes them at line 3.
-  EXPECT_EQ(assemble("NOP * 32766\nEND").program.size(), assembly::longest_program);
+  EXPECT_EQ(assemble("NOP * 32766\nEND").program.size(), longest_program);
   EXPECT_EQ(errors_of(assemble("NOP * 32766\nEND\nEND\nEND")),
             "3: Programm zu lang: mehr als 32767 Byte");
   std::string table = "TABLE 0";
