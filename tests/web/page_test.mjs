@@ -916,6 +916,13 @@ async function names() {
   check.equal('a file that is no UTF-8: the problem', await page.$eval('#info-problems', (box) => box.textContent),
     'meldor: LATIN1.info:1: kein UTF-8\n');
   check.bytes('a file that is no UTF-8: nothing changed', (await shownRun(page)).annotated, caseFile('info-file-name-inside-an-instruction-is-left-out', 'expected.stdout'));
+  // Texts beyond ASCII in a problem, the file's name and the name it
+  // gives twice, as the command line writes them in UTF-8.
+  await importInfo(page, fileOf('Zähler.info', 'name 0016 Zähler\nname 0071 Zähler\n'));
+  check.equal('a name beyond ASCII given twice: the problem', await page.$eval('#info-problems', (box) => box.textContent),
+    'meldor: Zähler.info:2: Zähler steht schon fuer 0016 (Zeile 1)\n');
+  check.equal('a name beyond ASCII given twice: said', await status(page),
+    'Nothing changed: meldor: Zähler.info:2: Zähler steht schon fuer 0016 (Zeile 1)');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
