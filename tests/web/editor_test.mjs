@@ -363,12 +363,17 @@ async function namesCarried() {
   check.equal('Edit: the text with the names', await textOf(page), lf(cp437(named)));
   await replaceText(page, '0004: 48 05       BAUD 5\n', 'PRINT "Start",13,10\n0004: 48 05       BAUD 5\n');
   await replaceText(page, 'PUSH.B 3', 'PUSH.B 4');
+  // A character beyond the Basic Multilingual Plane in a comment: one "?"
+  // in the download of the text, as in the new listing.
+  await replaceText(page, 'aufs LCD', 'aufs LCD \u{1F552}');
   // The line put in has 9 bytes: every line after it is 9 bytes on.
-  const carried = 'name BYTE[1] Z\u00e4hler\nname 001f Anzeige\ncomment 0030 Z\u00e4hlerstand aufs LCD\nname 007a Blinken\ntable 0087 bytes\n';
+  const carried = 'name BYTE[1] Z\u00e4hler\nname 001f Anzeige\ncomment 0030 Z\u00e4hlerstand aufs LCD \u{1F552}\nname 007a Blinken\ntable 0087 bytes\n';
   const built = await build(page);
   checkBuild('with names', built, await textOf(page), 'DEMO.DAT', carried);
-  check.truthy('with names: in the new listing', built.built && built.built.listing.includes('0030: 59 07 5a .. LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD\n') &&
+  const commented = '0030: 59 07 5a .. LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD ?\n';
+  check.truthy('with names: in the new listing', built.built && built.built.listing.includes(commented) &&
     built.built.listing.includes('GOSUB Blinken') && built.built.listing.includes('TABLEBYTE '));
+  check.truthy('with names: the comment downloaded as in the new listing', lf(cp437(built.listing)).includes('LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD ?\n'));
 
   // The new program listed as a result of its own: its names are those the
   // text carried.
