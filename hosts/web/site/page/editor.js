@@ -30,7 +30,7 @@ export const builtNameOf = (result) => (/(\.bin|\.dat)$|^code\.txt$/i.test(resul
 
 // The bytes of the annotated listing of `result` as it stands: the text in
 // the editor while it is edited (code page 437, CR LF).
-export const listingBytesOf = (result) => (result.editing ? encodeCp437($('text').value) : result.annotatedBytes);
+export const listingBytesOf = (result) => (result.editing ? encodeCp437($('text').value) : result.analysis.annotatedBytes);
 
 // `line` cut at each ";" that stands outside a quoted text: what the line
 // holds, then its remarks.

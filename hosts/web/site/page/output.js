@@ -29,10 +29,15 @@ export const showsAnnotated = () => Boolean(shown && shown.analysis && !exactVie
 // Takes `analysis` (see core.js) as the analysis of `result`.
 export function takeAnalysis(result, analysis) {
   result.analysis = analysis;
-  result.annotatedBytes = analysis.annotatedBytes;
   result.annotatedText = decodeCp437(analysis.annotatedBytes, true);
-  result.annotated = layOutAnnotated(result.annotatedText, analysis, result.unfolded);
   result.exact = null;
+  relayOut(result);
+}
+
+// Lays out the annotated view of `result` again, with its folds as they
+// are now; the text and the exact view stay as they were.
+export function relayOut(result) {
+  result.annotated = layOutAnnotated(result.annotatedText, result.analysis, result.unfolded);
 }
 
 // The layout of the view of `result` (result.layout).
@@ -105,7 +110,7 @@ function showView(result) {
   showListing(result.layout);
   if (annotated) {
     showIndex(result.analysis);
-    setDownload('download-annotated', result.annotatedBytes, fileNameOf(result, 'ANN'));
+    setDownload('download-annotated', result.analysis.annotatedBytes, fileNameOf(result, 'ANN'));
   }
 }
 
@@ -116,7 +121,7 @@ export function lineShowing(result, digits) {
   const fold = line !== undefined && result.layout.folds && result.layout.folds.get(line);
   if (!fold || fold.open || parseInt(digits, 16) === fold.address) return line;
   result.unfolded.add(fold.address);
-  takeAnalysis(result, result.analysis);
+  relayOut(result);
   if (shown === result) showView(result);
   return lineOfDigits(result.layout, digits);
 }
