@@ -5,7 +5,7 @@
 // a result does not have (a listing, screen messages) is not shown at all,
 // so that it leaves no empty box and nothing in the tab order.
 import { decodeCp437 } from './cp437.js';
-import { showEditor } from './editor.js';
+import { offerAnnotated, showEditor } from './editor.js';
 import { glossesOf, hasLineEndHint } from './glosses.js';
 import { showIndex } from './index.js';
 import { layOutAnnotated, layOutExact, lineOfDigits } from './layout.js';
@@ -110,7 +110,7 @@ function showView(result) {
   showListing(result.layout);
   if (annotated) {
     showIndex(result.analysis);
-    setDownload('download-annotated', result.analysis.annotatedBytes, fileNameOf(result, 'ANN'));
+    offerAnnotated(result);
   }
 }
 
