@@ -25,7 +25,7 @@ const listedErrors = 20;
 const automaticName = /^(L|SUB_|INT_|TAB_)[0-9a-f]{4}$/;
 
 // The name of the file that Build writes for `result`.
-export const builtNameOf = (result) => (/(\.bin|\.dat)$|^code\.txt$/i.test(result.name)
+const builtNameOf = (result) => (/(\.bin|\.dat)$|^code\.txt$/i.test(result.name)
   ? result.name : fileNameOf(result, 'DAT'));
 
 // The bytes of the annotated listing of `result` as it stands: the text in
@@ -68,7 +68,7 @@ function commentOf(parts) {
 // comments of its remarks, and the entries of `info` (the info text of the
 // program edited) that say where code and tables are, each at the address
 // its line went to, found by the address column that the line kept.
-export function carriedInfo(text, placed, info) {
+function carriedInfo(text, placed, info) {
   const entries = [];
   const moved = new Map();
   let waiting = [];

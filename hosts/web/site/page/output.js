@@ -68,7 +68,7 @@ export function setDownload(id, bytes, name) {
 export const fileNameOf = (result, ending) => result.listingName.replace(/LST$/, ending);
 
 // The export of the info text of `result`, as it is now.
-export function setExport(result) {
+function setExport(result) {
   setDownload('export', new TextEncoder().encode(result.infoText), fileNameOf(result, 'info'));
 }
 
