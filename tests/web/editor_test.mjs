@@ -12,7 +12,8 @@ import {
 } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
+  allowClipboard, Check, cp437, fileOf, importInfo, launchBrowser, lf, openPage, pickFiles, runChecks, serveSite,
+  shownRun, statusOf, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg, casesArg, nativeArg] = process.argv.slice(2);
@@ -23,17 +24,9 @@ const site = await serveSite(resolve(siteArg));
 const browser = await launchBrowser();
 const check = new Check(`browser editor ${mode}`);
 
-const lf = (text) => text.replaceAll('\r\n', '\n');
 const caseFile = (name, file) => readFileSync(join(casesDir, name, file));
 const demoAnnotated = caseFile('annotated-listing-of-the-demo', 'expected.stdout');
 const demoDat = readFileSync(join(examplesDir, 'DEMO.DAT'));
-
-// A file `name` with `bytes` in a folder of its own.
-function fileOf(name, bytes) {
-  const path = join(tempDir(), name);
-  writeFileSync(path, bytes);
-  return path;
-}
 
 // `text` as a listing file: code page 437 (a character it lacks as "?",
 // as Python encodes it), CR LF line ends.
@@ -71,7 +64,6 @@ function annotatedListing(name, bytes, info = null) {
 }
 
 const textOf = (page) => page.$eval('#text', (text) => text.value);
-const statusOf = (page) => page.$eval('#status', (status) => status.textContent);
 const shownIds = (page, ids) => page.evaluate((all) => all
   .filter((id) => document.getElementById(id).getClientRects().length > 0).join(','), ids);
 
@@ -177,13 +169,6 @@ function checkBuild(what, built, text, name, info = null) {
   check.equal(`${what}: the new listing`, built.built.listing, lf(cp437(annotatedListing(name, expected.file, info))));
 }
 
-// Imports the info file at `path` into the shown result.
-async function importInfo(page, path) {
-  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
-  await (await page.$('#import')).uploadFile(path);
-  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
-}
-
 const exportOf = (page) => page.evaluate(async () => new TextDecoder().decode(await document.querySelector('#export').blob.arrayBuffer()));
 
 // Edit of the demo: the text, unchanged and built; changed (a constant, a
@@ -194,7 +179,7 @@ const exportOf = (page) => page.evaluate(async () => new TextDecoder().decode(aw
 async function editTheDemo() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 1280, height: 800 });
-  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   await pickFiles(page, [fileOf('DEMO.DAT', demoDat)]);
   check.equal('before Edit: the editor', await shownIds(page, ['editor', 'edit-text']), 'edit-text');
   await page.click('#edit-text');

@@ -6,7 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun, showView,
+  Check, cp437, launchBrowser, lf, openPage, runChecks, serveSite, shownRun, showView,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesDir] = process.argv.slice(2);
@@ -321,7 +321,7 @@ async function cases() {
       `${head} Fertig!\nIch lese den CCONTROL-Code.\n${program.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`));
     check.bytes('success: download', shown.download, demoListing);
     check.equal('success: the annotated listing', `${shown.annotatedName} ${shown.listing.includes('GOSUB SUB_0071')}`, 'COM1.ANN true');
-    check.equal('success: listing panel', shown.exactListing, cp437(demoListing).replaceAll('\r\n', '\n'));
+    check.equal('success: listing panel', shown.exactListing, lf(cp437(demoListing)));
     check.equal('success: download name', shown.downloadName, 'COM1.LST');
   }
 
