@@ -216,16 +216,21 @@ async function failures() {
     ['pulled out', { lostAfter: 1400, gap: 100, replies: { 1: [identification], 3: pieces(programReply, 8) } },
       '\nmeldor: COM1: The serial port was disconnected.\n',
       'The serial port failed during the upload; the page has closed it.', true],
+    ['lost while the identification is awaited', { lostAfter: 300, gap: 30, replies: {} },
+      'Ich verbinde mit der C-Control.\nmeldor: COM1: The serial port was disconnected.\n',
+      'The serial port failed during the upload; the page has closed it.', true],
   ]) {
     const page = await openPage(browser, site.url, { script: fakeSerial, argument: { gap: 30, replies: goodReplies, ...play } });
     const failed = await uploadOn(page, what);
     check.truthy(`${what}: screen (${failed.shown.screen})`, failed.shown.screen.endsWith(screenEnd));
     check.truthy(`${what}: explained (${failed.shown.glosses})`, failed.shown.glosses.includes(says));
     check.truthy(`${what}: ended at once (${failed.seconds} s)`, failed.seconds < 5);
-    await page.evaluate((plugged) => {
-      Object.assign(window.fakePlay, { openAtStart: false, writeRejects: false, lostAfter: 0, gap: 30 });
+    await page.evaluate((plugged, replies) => {
+      Object.assign(window.fakePlay, {
+        openAtStart: false, writeRejects: false, lostAfter: 0, gap: 30, replies,
+      });
       if (plugged) window.fakeReplug();
-    }, replug);
+    }, replug, goodReplies);
     const again = await uploadOn(page, `${what}, chosen again`);
     check.bytes(`${what}, chosen again: the listing (${again.shown.screen})`, again.shown.download, demoListing);
     check.equal(`${what}: page errors`, page.errors.join('\n'), '');
