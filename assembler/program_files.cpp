@@ -15,13 +15,6 @@ std::string_view last_part(std::string_view name) {
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 // Where the extension of `part` begins (its last dot, unless that is its
 // first character), or its size.
 std::size_t extension_at(std::string_view part) {
@@ -75,6 +68,13 @@ std::string dat_file(std::span<const std::uint8_t> program) {
 }
 
 }  // namespace
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
 
 ProgramFormat format_of_file_name(std::string_view name) {
   const std::string_view part = last_part(name);

@@ -19,6 +19,9 @@ enum class ProgramFormat : std::uint8_t {
   dat,       // CCTRL-BASIC, the count, lines of 32 values, CR LF
 };
 
+// Whether `a` and `b` are the same name, letters in any case.
+bool same_ignoring_case(std::string_view a, std::string_view b);
+
 // The format that the file name `name` picks: an extension .BIN gives the
 // binary file, the name CODE.TXT the CODE.TXT file (both in any case, in
 // any folder), any other name the DAT file.

@@ -6,7 +6,8 @@ std::string instruction_text(const Instruction& instruction) {
   std::string line(line_room(instruction), '\0');
   const auto size =
       static_cast<std::size_t>(put_listing_line(line.data(), instruction) - line.data());
-  return line.substr(line_frame.size(), size - line_frame.size() - instruction.form->line_end_size);
+  return line.substr(line_frame.size(),
+                     size - line_frame.size() - instruction.form->line_end_size());
 }
 
 std::string decode_token(ImageView image, Position& pos) {

@@ -50,12 +50,6 @@ constexpr Marker marker_of_letter(char letter) {
   }
 }
 
-// Whether the marker shows one of the instruction's values (an inline text
-// is kept apart).
-constexpr bool shows_a_value(Marker marker) {
-  return marker != Marker::none && marker != Marker::inline_text;
-}
-
 constexpr bool is_address(Marker marker) {
   return marker == Marker::address || marker == Marker::address_or_off;
 }
@@ -133,14 +127,17 @@ struct alignas(64) Form {
   std::uint8_t fixed_length = 1;
   // Where the inline text begins, counted from the token byte; 0 for none.
   std::uint8_t text_at = 0;
-  // The characters of the line end at the end of the line: 2, or 4 with the
-  // separator line.
-  std::uint8_t line_end_size = 2;
   // Which of the instruction's values is its address operand, and which the
   // number of the cell, port or system variable that its operand names.
   std::uint8_t address_value = no_value;
   std::uint8_t cell_value = no_value;
   Meaning meaning;
+
+  // The characters of the line end at the end of the line: 2, or 4 with the
+  // separator line behind a routine's end.
+  [[nodiscard]] constexpr std::size_t line_end_size() const {
+    return (meaning.ends_routine ? listing_line_end_and_separator : listing_line_end).size();
+  }
 
   // The fixed pieces of the template, one more than its operands: the text
   // before the first operand, then the text behind each; without the
@@ -148,7 +145,7 @@ struct alignas(64) Form {
   [[nodiscard]] constexpr std::string_view piece(std::size_t place) const {
     const std::string_view text =
         place == 0 ? head.view().substr(line_frame.size()) : operands.at(place - 1).after.view();
-    return place == operand_count ? text.substr(0, text.size() - line_end_size) : text;
+    return place == operand_count ? text.substr(0, text.size() - line_end_size()) : text;
   }
   // The marker of the operand at `place` (below operand_count).
   [[nodiscard]] constexpr Marker marker(std::size_t place) const {
@@ -220,7 +217,6 @@ constexpr Form compile_form(std::string_view text, const Layout& layout, std::si
   form.meaning = meaning;
   const std::string_view end =
       meaning.ends_routine ? listing_line_end_and_separator : listing_line_end;
-  form.line_end_size = static_cast<std::uint8_t>(end.size());
 
   // The fields' places, and the fixed length.
   std::array<std::size_t, Form::operand_places> field_at{};

@@ -10,6 +10,7 @@
 #include "analysis/info_file.hpp"
 #include "assembler/assemble.hpp"
 #include "assembler/program_files.hpp"
+#include "driver/text_file.hpp"
 #include "platform/cp437.hpp"
 
 namespace meldor {
@@ -100,29 +101,10 @@ std::string host_name(std::string name, NameStyle style) {
   return name;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 // The listing in the file `name`, at most one byte more than the longest
 // there may be, so that a longer one is told.
 std::string read_listing(const std::string& name, FileSystem& files) {
-  const auto file = files.open_file(name);
-  if (!file) {
-    throw HostFailure(name + ": existiert nicht");
-  }
-  std::string text;
-  std::array<std::uint8_t, std::size_t{64} * 1024> buffer{};
-  while (text.size() <= longest_listing) {
-    const std::size_t count = file->read(buffer.data(), buffer.size());
-    if (count == 0) {
-      break;
-    }
-    text.append(reinterpret_cast<const char*>(buffer.data()), count);
-  }
+  std::string text = read_up_to(files, name, longest_listing);
   if (text.size() > longest_listing) {
     throw HostFailure(name + ": zu gross fuer eine Programmliste");
   }
@@ -143,17 +125,16 @@ void report_errors(const assembly::Assembly& assembly, const std::string& name, 
   const std::size_t shown = std::min(assembly.errors.size(), reported_errors);
   for (std::size_t i = 0; i < shown; ++i) {
     const assembly::Error& error = assembly.errors[i];
-    screen.print_host_text(name);
-    screen.print(":");
-    screen.print(std::to_string(error.line));
-    screen.print(": ");
-    screen.print(assembly::error_text(error));
-    screen.print("\n");
+    std::string after = ":";
+    after += std::to_string(error.line);
+    after += ": ";
+    after += assembly::error_text(error);
+    after += "\n";
+    screen.print_with_host_text("", name, after);
   }
   if (assembly.errors.size() > shown) {
-    screen.print("meldor-as: und ");
-    screen.print(std::to_string(assembly.errors.size() - shown));
-    screen.print(" weitere Fehler\n");
+    screen.print("meldor-as: und " + std::to_string(assembly.errors.size() - shown) +
+                 " weitere Fehler\n");
   }
 }
 
@@ -178,7 +159,7 @@ int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host
   const std::string output =
       host_name(command.output.value_or(assembly::dat_file_name(command.input)), host.name_style);
   std::string fault = command.fault;
-  if (fault.empty() && same_name(input, output)) {
+  if (fault.empty() && assembly::same_ignoring_case(input, output)) {
     fault = input + " waere Eingabe und Ausgabe zugleich";
   }
   if (!fault.empty()) {
@@ -194,11 +175,9 @@ int run_meldor_as(const std::vector<std::string>& arguments, AssemblerHost& host
   }
   host.outputs.replace_file(
       output, assembly::program_file(assembly.program, assembly::format_of_file_name(output)));
-  host.screen.print("Es wurden ");
-  host.screen.print(std::to_string(assembly.program.size()));
-  host.screen.print(" Byte CCONTROL-Code in \"");
-  host.screen.print_host_text(output);
-  host.screen.print("\" geschrieben.\n");
+  host.screen.print_with_host_text(
+      "Es wurden " + std::to_string(assembly.program.size()) + " Byte CCONTROL-Code in \"", output,
+      "\" geschrieben.\n");
   return assembled;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis/info_file.hpp"
+#include "driver/text_file.hpp"
 
 namespace meldor {
 
@@ -22,23 +23,6 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // The text of an info file, at most one byte more than the longest there
 // may be, so that a longer one is told.
-std::string read_info_text(const std::string& name, Host& host) {
-  const auto file = host.files.open_file(name);
-  if (!file) {
-    throw HostFailure(joined({name, ": existiert nicht"}));
-  }
-  std::string text;
-  std::array<std::uint8_t, std::size_t{16} * 1024> buffer{};
-  while (text.size() <= longest_info_file) {
-    const std::size_t count = file->read(buffer.data(), buffer.size());
-    if (count == 0) {
-      break;
-    }
-    text.append(reinterpret_cast<const char*>(buffer.data()), count);
-  }
-  return text;
-}
-
 // What is wrong, in the words of the program's messages.
 std::string problem_text(const InfoProblem& problem) {
   const std::string& detail = problem.detail;
@@ -108,7 +92,8 @@ std::optional<AnalysedProgram> analyse_with_info(ImageView image, Host& host) {
     Annotations annotations{Names(analysis), {}};
     return AnalysedProgram{std::move(analysis), std::move(annotations)};
   }
-  return analyse_with_info_text(image, host.info_file, read_info_text(host.info_file, host),
+  return analyse_with_info_text(image, host.info_file,
+                                read_up_to(host.files, host.info_file, longest_info_file),
                                 host.screen);
 }
 

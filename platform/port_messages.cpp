@@ -11,9 +11,7 @@ void report_failure(Screen& screen, bool at_line_start, std::string_view text,
   }
   const auto print_line = [&screen](std::string_view line) {
     if (!line.empty()) {
-      screen.print("meldor: ");
-      screen.print_host_text(line);
-      screen.print("\n");
+      screen.print_with_host_text("meldor: ", line, "\n");
     }
   };
   print_line(text);

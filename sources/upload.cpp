@@ -163,9 +163,8 @@ SourceResult upload_from_controller(int port_number, Host& host) {
   // A device named by the environment (a USB adapter on COM5) is said, so
   // that the user sees which line is asked.
   if (const std::string device = host.ports.device_from_environment(port_number); !device.empty()) {
-    screen.print("meldor: COM" + std::to_string(port_number) + " ist ");
-    screen.print_host_text(device);
-    screen.print("\n");
+    screen.print_with_host_text("meldor: COM" + std::to_string(port_number) + " ist ", device,
+                                "\n");
   }
   const auto port = open_port(port_number, host);
   const WaitingForKeys watching_keys(host.keyboard);

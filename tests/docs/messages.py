@@ -32,6 +32,8 @@ def fail(text):
 # its entries.
 ASSEMBLER = ("assembler/*.cpp", "driver/assembler_run.cpp", "hosts/*/as_main.cpp",
              "hosts/*/output_files.cpp")
+# The files that both programs' runs use.
+SHARED = ("driver/text_file.cpp",)
 
 
 def files(patterns):
@@ -60,7 +62,7 @@ PROGRAMS = [
         "name": "meldor-as",
         "table": "docs/meldor-as-messages.tsv",
         "man": "docs/meldor-as.1",
-        "sources": sorted(assembler_files),
+        "sources": sorted(assembler_files | files(SHARED)),
         "values": {"what": ["Zahl", "Adresse", "Zelle", "Text", "Systemvariable",
                             "ON, OFF oder Zahl"]},
         "intro": [],

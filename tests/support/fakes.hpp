@@ -156,10 +156,9 @@ struct Arrival {
 class FakeSerialPort final : public SerialPort {
  public:
   FakeSerialPort(FakeClock& clock, std::map<char, std::vector<Arrival>>& replies, std::string& sent,
-                 const bool& stalled, std::size_t takes)
-      : clock_(clock), replies_(replies), sent_(sent), stalled_(stalled), takes_(takes) {}
+                 std::size_t takes)
+      : clock_(clock), replies_(replies), sent_(sent), takes_(takes) {}
   std::size_t write_some(std::string_view bytes) override {
-    if (stalled_) return 0;
     bytes = bytes.substr(0, takes_ - std::min(takes_, sent_.size()));
     sent_ += bytes;
     for (const char request : bytes) {
@@ -195,7 +194,6 @@ class FakeSerialPort final : public SerialPort {
   FakeClock& clock_;
   std::map<char, std::vector<Arrival>>& replies_;
   std::string& sent_;
-  const bool& stalled_;
   std::size_t takes_;
   std::vector<Arrival> scheduled_;  // `after` holds the absolute time here
   std::string received_;
@@ -206,15 +204,14 @@ class FakeSerialPorts final : public SerialPorts {
   explicit FakeSerialPorts(FakeClock& clock) : clock_(clock) {}
   std::map<char, std::vector<Arrival>> replies;  // by request byte
   std::string sent;
-  bool stalled = false;               // the port takes no byte
-  std::size_t takes = SIZE_MAX;       // the port takes this many bytes, then no more
+  std::size_t takes = SIZE_MAX;       // the port takes this many bytes, then no more (0: none)
   std::string missing;                // not empty: the port is not there, and this says so
   std::vector<std::string> existing;  // the ports the machine has
   std::vector<int> opened;
   std::unique_ptr<SerialPort> open(int number) override {
     opened.push_back(number);
     if (!missing.empty()) throw PortNotFound(missing);
-    return std::make_unique<FakeSerialPort>(clock_, replies, sent, stalled, takes);
+    return std::make_unique<FakeSerialPort>(clock_, replies, sent, takes);
   }
   std::vector<std::string> existing_ports() const override { return existing; }
 

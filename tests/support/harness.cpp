@@ -117,7 +117,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 LockedPseudoTerminal::LockedPseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
   if (master_ >= 0 && ::grantpt(master_) == 0) {
-    slave = ::ptsname(master_);
+    if (const char* name = ::ptsname(master_); name != nullptr) slave = name;
   }
 }
 

@@ -41,32 +41,31 @@ TEST(Run, UsageForAnEmptyArgumentOrSlashQuestionMark) {
 }
 
 TEST(Run, MissingFile) {
+  const std::string com5 =
+      "meldor: COM5: MELDOR_COM1=/dev/ttyUSB0 meldor 1 (das Ger\x84t des Adapters)\n";
   const struct {
     const char* argument;
     const char* full_name;
+    std::string after;  // what follows the message
   } cases[] = {
-      {"-?", "-?.DAT"},
-      {"/h", "/h.DAT"},
-      {"0", "0.DAT"},
-      {"5", "5.DAT"},
-      {"12", "12.DAT"},
-      {"COM1", "COM1.DAT"},
-      {"03", "03.DAT"},
-      {"3.0", "3.0"},
-      {"+3", "+3.DAT"},
-      {"PROG.", "PROG."},
-      {"\"my prog\"", "my prog.DAT"},
+      {"-?", "-?.DAT", ""},
+      {"/h", "/h.DAT", ""},
+      {"0", "0.DAT", ""},
+      {"5", "5.DAT", com5},
+      {"12", "12.DAT", ""},
+      {"COM1", "COM1.DAT", ""},
+      {"03", "03.DAT", ""},
+      {"3.0", "3.0", ""},
+      {"+3", "+3.DAT", ""},
+      {"PROG.", "PROG.", ""},
+      {"\"my prog\"", "my prog.DAT", ""},
   };
   for (const auto& c : cases) {
     FakeHost fake;
     auto host = fake.host();
     EXPECT_EQ(run_meldor(c.argument, host), 0);
-    const std::string port_line =
-        std::string(c.argument) == "5"
-            ? "meldor: COM5: MELDOR_COM1=/dev/ttyUSB0 meldor 1 (das Ger\x84t des Adapters)\n"
-            : "";
     EXPECT_EQ(fake.screen.text(), banner + "\nEingabedatei: \"" + c.full_name + "\"\nDie Datei " +
-                                      c.full_name + " existiert nicht.\n" + port_line)
+                                      c.full_name + " existiert nicht.\n" + c.after)
         << c.argument;
     EXPECT_TRUE(fake.ports.opened.empty());
   }

@@ -186,7 +186,7 @@ TEST(Upload, CountLineAnnouncingTooManyBytes) {
 
 TEST(Upload, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
   FakeHost fake;
-  fake.ports.stalled = true;
+  fake.ports.takes = 0;
   auto host = fake.host();
   const double start = fake.clock.time;
   try {
@@ -202,7 +202,7 @@ TEST(Upload, RequestThePortDoesNotTakeFailsAfterTwoSeconds) {
             "ber COM2 angeschlossenen C-Control.\n");
 
   FakeHost breaking;
-  breaking.ports.stalled = true;
+  breaking.ports.takes = 0;
   breaking.keyboard.keys = {'x', 27};
   auto host2 = breaking.host();
   EXPECT_EQ(upload_from_controller(2, host2), std::nullopt);
