@@ -64,10 +64,13 @@ class AnalysedImage final : public meldor::InstructionObserver {
   [[nodiscard]] const std::string& json() const { return json_; }
 
  private:
-  // The problems of an info file, gathered as the screen would show them.
+  // The problems of an info file, gathered as the screen would show them, in
+  // UTF-8: the program's texts converted from code page 437, the host's
+  // (the file's name, the names it gives) as they are.
   class GatheredLines final : public meldor::Screen {
    public:
-    void print(std::string_view line) override { text += line; }
+    void print(std::string_view line) override { meldor::append_cp437_as_utf8(text, line); }
+    void print_host_text(std::string_view line) override { text += line; }
     void set_cursor_visible(bool /*visible*/) override {}
     void move_cursor_to_column(int /*column*/) override {}
     std::string text;
@@ -208,8 +211,8 @@ std::size_t meldor_name_count() { return analysed.kinds().size(); }
 // an info file (`size` bytes of UTF-8 at `text`; an empty one gives the
 // listings without one), which `name` names in its problems. Returns 0 when
 // the listings are new, 1 when a problem of the file left them as they
-// were. The problems, one "meldor: NAME:LINE: ..." line each (code page
-// 437), follow in meldor_info_problems().
+// were. The problems, one "meldor: NAME:LINE: ..." line each (UTF-8),
+// follow in meldor_info_problems().
 int meldor_annotate(const std::uint8_t* image, std::size_t image_size, const char* name,
                     const char* text, std::size_t size) {
   return analysed.annotate(meldor::ImageView(image, image_size), name, std::string_view(text, size))

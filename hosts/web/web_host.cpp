@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "platform/port_messages.hpp"
+
 // The page's script puts its side of the host into Module.meldorHost
-// (hosts/web/site/meldor.js); these are the calls into it. Byte strings
+// (hosts/web/site/page/core.js); these are the calls into it. Byte strings
 // cross as a pointer and a length into the module's memory.
 
 // NOLINTBEGIN: the bodies are JavaScript, which clang-format would break
@@ -173,12 +175,7 @@ WebHost::WebHost()
             NameStyle::posix, StatusStyle::plain, "unten"} {}
 
 void WebHost::report_failure(std::string_view text, std::string_view advice) {
-  screen_.print(screen_.at_line_start() ? "" : "\n");
-  for (const std::string_view line : {text, advice}) {
-    if (!line.empty()) {
-      screen_.print_with_host_text("meldor: ", line, "\n");
-    }
-  }
+  meldor::report_failure(screen_, screen_.at_line_start(), text, advice);
 }
 
 }  // namespace meldor

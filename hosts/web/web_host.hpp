@@ -83,8 +83,8 @@ class WebHost {
   WebHost();
   Host& host() { return host_; }
   WebFileSystem& files() { return files_; }
-  // Prints "meldor: " and `text` on a line of its own, and so `advice` on
-  // the next line unless it is empty.
+  // Prints "meldor: " and `text` on a line of its own, and so each line of
+  // `advice`, as every host does (meldor::report_failure).
   void report_failure(std::string_view text, std::string_view advice = {});
   // The end of a run: the rest of the listing to the page.
   void finish() { listing_.flush(); }

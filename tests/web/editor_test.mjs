@@ -12,7 +12,8 @@ import {
 } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, tempDir,
+  allowClipboard, Check, cp437, fileOf, importInfo, launchBrowser, lf, openPage, pickFiles, runChecks, serveSite,
+  shownRun, statusOf, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg, casesArg, nativeArg] = process.argv.slice(2);
@@ -23,17 +24,9 @@ const site = await serveSite(resolve(siteArg));
 const browser = await launchBrowser();
 const check = new Check(`browser editor ${mode}`);
 
-const lf = (text) => text.replaceAll('\r\n', '\n');
 const caseFile = (name, file) => readFileSync(join(casesDir, name, file));
 const demoAnnotated = caseFile('annotated-listing-of-the-demo', 'expected.stdout');
 const demoDat = readFileSync(join(examplesDir, 'DEMO.DAT'));
-
-// A file `name` with `bytes` in a folder of its own.
-function fileOf(name, bytes) {
-  const path = join(tempDir(), name);
-  writeFileSync(path, bytes);
-  return path;
-}
 
 // `text` as a listing file: code page 437 (a character it lacks as "?",
 // as Python encodes it), CR LF line ends.
@@ -71,7 +64,6 @@ function annotatedListing(name, bytes, info = null) {
 }
 
 const textOf = (page) => page.$eval('#text', (text) => text.value);
-const statusOf = (page) => page.$eval('#status', (status) => status.textContent);
 const shownIds = (page, ids) => page.evaluate((all) => all
   .filter((id) => document.getElementById(id).getClientRects().length > 0).join(','), ids);
 
@@ -177,13 +169,6 @@ function checkBuild(what, built, text, name, info = null) {
   check.equal(`${what}: the new listing`, built.built.listing, lf(cp437(annotatedListing(name, expected.file, info))));
 }
 
-// Imports the info file at `path` into the shown result.
-async function importInfo(page, path) {
-  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
-  await (await page.$('#import')).uploadFile(path);
-  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
-}
-
 const exportOf = (page) => page.evaluate(async () => new TextDecoder().decode(await document.querySelector('#export').blob.arrayBuffer()));
 
 // Edit of the demo: the text, unchanged and built; changed (a constant, a
@@ -194,7 +179,7 @@ const exportOf = (page) => page.evaluate(async () => new TextDecoder().decode(aw
 async function editTheDemo() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 1280, height: 800 });
-  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   await pickFiles(page, [fileOf('DEMO.DAT', demoDat)]);
   check.equal('before Edit: the editor', await shownIds(page, ['editor', 'edit-text']), 'edit-text');
   await page.click('#edit-text');
@@ -363,12 +348,17 @@ async function namesCarried() {
   check.equal('Edit: the text with the names', await textOf(page), lf(cp437(named)));
   await replaceText(page, '0004: 48 05       BAUD 5\n', 'PRINT "Start",13,10\n0004: 48 05       BAUD 5\n');
   await replaceText(page, 'PUSH.B 3', 'PUSH.B 4');
+  // A character beyond the Basic Multilingual Plane in a comment: one "?"
+  // in the download of the text, as in the new listing.
+  await replaceText(page, 'aufs LCD', 'aufs LCD \u{1F552}');
   // The line put in has 9 bytes: every line after it is 9 bytes on.
-  const carried = 'name BYTE[1] Z\u00e4hler\nname 001f Anzeige\ncomment 0030 Z\u00e4hlerstand aufs LCD\nname 007a Blinken\ntable 0087 bytes\n';
+  const carried = 'name BYTE[1] Z\u00e4hler\nname 001f Anzeige\ncomment 0030 Z\u00e4hlerstand aufs LCD \u{1F552}\nname 007a Blinken\ntable 0087 bytes\n';
   const built = await build(page);
   checkBuild('with names', built, await textOf(page), 'DEMO.DAT', carried);
-  check.truthy('with names: in the new listing', built.built && built.built.listing.includes('0030: 59 07 5a .. LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD\n') &&
+  const commented = '0030: 59 07 5a .. LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD ?\n';
+  check.truthy('with names: in the new listing', built.built && built.built.listing.includes(commented) &&
     built.built.listing.includes('GOSUB Blinken') && built.built.listing.includes('TABLEBYTE '));
+  check.truthy('with names: the comment downloaded as in the new listing', lf(cp437(built.listing)).includes('LCDPRINT "Z\u00e4hler ",0 ; Z\u00e4hlerstand aufs LCD ?\n'));
 
   // The new program listed as a result of its own: its names are those the
   // text carried.

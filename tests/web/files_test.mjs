@@ -10,15 +10,13 @@ import {
 } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
+  allowClipboard, Check, cp437, launchBrowser, lf, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, ...rest] = process.argv.slice(2);
 const site = await serveSite(resolve(siteArg));
 const browser = await launchBrowser();
 const check = new Check(`browser ${mode}`);
-
-const lf = (text) => text.replaceAll('\r\n', '\n');
 
 // The listing that a case asks for with MELDOR_LISTING: exact (none, or
 // empty) or annotated; null for any other (JSON, a value refused) and for a
@@ -121,8 +119,7 @@ async function pageBehaviour(examplesDir) {
   if (existsSync(saved)) check.bytes('the saved download', readFileSync(saved), demoListing);
 
   // The copy: the listing with its CR LF line ends, as text.
-  const context = page.browserContext();
-  await context.overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   await page.click('#copy');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
   const copied = await page.evaluate(() => navigator.clipboard.readText());

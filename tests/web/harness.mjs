@@ -3,7 +3,9 @@
 // the page's panels and download.
 import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, existsSync } from 'node:fs';
+import {
+  mkdtempSync, readFileSync, existsSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -69,6 +71,9 @@ export function cp437(bytes) {
   return text;
 }
 
+// `text` with LF line ends, as the page's panels show a listing.
+export const lf = (text) => text.replaceAll('\r\n', '\n');
+
 export async function openPage(browser, url, beforeLoad) {
   const page = await browser.newPage();
   page.setDefaultTimeout(20000);
@@ -133,6 +138,28 @@ export async function showView(page, exact) {
 
 export function tempDir() {
   return mkdtempSync(join(tmpdir(), 'meldor-web-'));
+}
+
+// A file `name` with `bytes` in a folder of its own.
+export function fileOf(name, bytes) {
+  const path = join(tempDir(), name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+// What the page's live region said last.
+export const statusOf = (page) => page.$eval('#status', (status) => status.textContent);
+
+// Lets the page of `page` read and write the clipboard.
+export async function allowClipboard(page) {
+  await page.browserContext().overridePermissions(new URL(page.url()).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+}
+
+// Imports the info file at `path` into the shown result.
+export async function importInfo(page, path) {
+  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+  await (await page.$('#import')).uploadFile(path);
+  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
 }
 
 // Runs the checks in `body`, an exception counting as a failed check; then

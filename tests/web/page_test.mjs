@@ -17,7 +17,8 @@ import {
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  Check, cp437, launchBrowser, openPage, pickFiles, runChecks, serveSite, shownRun, showView, tempDir,
+  allowClipboard, Check, cp437, fileOf, importInfo, launchBrowser, lf, openPage, pickFiles, runChecks, serveSite, shownRun,
+  showView, statusOf, tempDir,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesArg, corpusDir] = process.argv.slice(2);
@@ -28,12 +29,6 @@ const browser = await launchBrowser();
 const check = new Check(`browser ${mode}`);
 const demoListing = readFileSync(join(examplesDir, 'DEMO.LST'));
 
-// A file `name` with `bytes` in a folder of its own.
-function fileOf(name, bytes) {
-  const path = join(tempDir(), name);
-  writeFileSync(path, bytes);
-  return path;
-}
 const demoDat = (name) => fileOf(name, readFileSync(join(examplesDir, 'DEMO.DAT')));
 
 // Whether the element of `selector` lies wholly inside the viewport.
@@ -116,7 +111,7 @@ async function answerInView() {
   // The copy says what it did, and that it failed.
   {
     const page = await openPage(browser, site.url);
-    await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await allowClipboard(page);
     await pickFiles(page, [demoDat('DEMO.DAT')]);
     await page.click('#copy');
     await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
@@ -152,7 +147,7 @@ async function answerInView() {
     const next = join(dir, 'P23.DAT');
     copyFileSync(join(examplesDir, 'DEMO.DAT'), next);
     await pickFiles(page, [next]);
-    check.equal('bound: said with the new result', await page.$eval('#status', (status) => status.textContent),
+    check.equal('bound: said with the new result', await statusOf(page),
       'P23.DAT: 59 lines listed. P03.DAT was removed: the page keeps the newest 20 results.');
     await page.click('#result-list li:last-child .remove');
     check.equal('remove one: the shown one goes', await names(), [...paths, next].slice(3, 22).map((p) => p.slice(-7)).join(','));
@@ -379,7 +374,7 @@ async function phones() {
   for (const width of [320, 390]) {
     const page = await openPage(browser, site.url);
     await page.setViewport({ width, height: 700 });
-    await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await allowClipboard(page);
     for (const file of files) {
       await pickFiles(page, [file]);
       await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
@@ -469,7 +464,7 @@ function gosubProgram(count) {
 async function keyboard() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 390, height: 844 });
-  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   await pickFiles(page, [demoDat('DEMO.DAT')]);
   const session = await page.createCDPSession();
   const focusedName = async () => {
@@ -494,10 +489,10 @@ async function keyboard() {
 
   // The notes in the live region.
   await page.type('#search', 'XYZ');
-  check.equal('search: said', await page.$eval('#status', (status) => status.textContent), 'Not found.');
+  check.equal('search: said', await statusOf(page), 'Not found.');
   await page.click('#copy');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent !== '');
-  check.equal('copy: said', await page.$eval('#status', (status) => status.textContent), 'Copied the exact listing of DEMO.DAT.');
+  check.equal('copy: said', await statusOf(page), 'Copied the exact listing of DEMO.DAT.');
   check.equal('one live region', await page.evaluate(() => [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')].map((e) => e.id).join(',')), 'status');
 
   // Tab through the links of a listing longer than the window, forward and
@@ -590,7 +585,7 @@ async function failures() {
   for (const [name, bytes, hint] of [
     ['BAD.BIN', Buffer.from([1, 2, 3, 4, 5]), false],
     ['CRLF.DAT', Buffer.from('hello\r\n'), false],
-    ['LF.DAT', Buffer.from(readFileSync(join(examplesDir, 'DEMO.DAT'), 'latin1').replaceAll('\r\n', '\n'), 'latin1'), true],
+    ['LF.DAT', Buffer.from(lf(readFileSync(join(examplesDir, 'DEMO.DAT'), 'latin1')), 'latin1'), true],
   ]) {
     await pickFiles(page, [fileOf(name, bytes)]);
     const seen = await page.evaluate(() => ({
@@ -612,7 +607,7 @@ async function lineEnds() {
   const page = await openPage(browser, site.url);
   const demo = readFileSync(join(examplesDir, 'DEMO.DAT'), 'latin1');
   const codeTxt = `${Array.from(readFileSync(join(examplesDir, 'DEMO.BIN')).subarray(4)).map((b) => `${b} `).join('')}`;
-  for (const [name, text] of [['DEMO.DAT', demo.replaceAll('\r\n', '\n')], ['CODE.TXT', `${codeTxt}\n`]]) {
+  for (const [name, text] of [['DEMO.DAT', lf(demo)], ['CODE.TXT', `${codeTxt}\n`]]) {
     await pickFiles(page, [fileOf(name, Buffer.from(text, 'latin1'))]);
     const refused = await page.evaluate(() => ({
       text: document.querySelector('#output').innerText,
@@ -663,12 +658,12 @@ const marksOf = (page) => page.$$eval('#listing .from', (found) => found.map((ma
 async function annotatedView() {
   const page = await openPage(browser, site.url);
   await page.setViewport({ width: 1280, height: 800 });
-  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   const demoAnnotated = caseFile('annotated-listing-of-the-demo', 'expected.stdout');
   await pickFiles(page, [demoDat('DEMO.DAT')]);
   let shown = await shownRun(page);
   check.equal('the default view', `${shown.exactView} ${await page.$eval('#listing-heading', (h) => h.textContent)}`, 'false Annotated listing');
-  check.equal('the annotated listing in the panel', shown.listing, cp437(demoAnnotated).replaceAll('\r\n', '\n'));
+  check.equal('the annotated listing in the panel', shown.listing, lf(cp437(demoAnnotated)));
   check.bytes('the annotated download', shown.annotated, demoAnnotated);
   check.equal('its name', shown.annotatedName, 'DEMO.ANN');
   check.bytes('the exact download', shown.download, demoListing);
@@ -732,12 +727,12 @@ async function annotatedView() {
   check.equal('exact: no way to name', await page.$eval('#notes', (notes) => notes.getClientRects().length), 0);
   await pickFiles(page, [demoDat('DEMO.DAT')]);
   shown = await shownRun(page);
-  check.equal('exact: the switch stays for the next result', shown.listing, cp437(demoListing).replaceAll('\r\n', '\n'));
+  check.equal('exact: the switch stays for the next result', shown.listing, lf(cp437(demoListing)));
   await page.click('#copy');
   await page.waitForFunction(() => document.querySelector('#copy-note').textContent.startsWith('Copied the exact'));
   check.equal('the exact copy', await page.evaluate(() => navigator.clipboard.readText()), cp437(demoListing));
   await page.click('#exact');
-  check.equal('back to the annotated view', (await shownRun(page)).listing, cp437(demoAnnotated).replaceAll('\r\n', '\n'));
+  check.equal('back to the annotated view', (await shownRun(page)).listing, lf(cp437(demoAnnotated)));
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
@@ -790,15 +785,7 @@ async function typeAndSave(page, text) {
   await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
 }
 
-const status = (page) => page.$eval('#status', (element) => element.textContent);
 const exported = (page) => page.evaluate(async () => Array.from(new Uint8Array(await document.querySelector('#export').blob.arrayBuffer())));
-
-// Imports the info file at `path` into the shown result.
-async function importInfo(page, path) {
-  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
-  await (await page.$('#import')).uploadFile(path);
-  await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
-}
 
 // Names and comments: given by clicks in the annotated view, they stand in
 // every line that uses them and in the index, and the annotated listing is
@@ -821,7 +808,7 @@ async function names() {
   await clickInListing(page, 'L0016:', 2);
   check.equal('a label picked', await page.evaluate(() => `${document.querySelector('#name-what').value} ${document.activeElement.value}`), '0016 L0016');
   await typeAndSave(page, 'Anzeige');
-  check.equal('named: said', await status(page), 'Named 0016 Anzeige.');
+  check.equal('named: said', await statusOf(page), 'Named 0016 Anzeige.');
   await clickInListing(page, 'GOSUB SUB_0071', 8);
   check.equal('a jump operand picked, not followed', await page.evaluate(() => `${document.querySelector('#name-what').value} ${location.hash}`), '0071 ');
   await typeAndSave(page, 'Blinken');
@@ -833,7 +820,7 @@ async function names() {
   await typeAndSave(page, 'Zählerstand aufs LCD');
   let shown = await shownRun(page);
   check.bytes('the names in every line: the command line\'s listing with the info file', shown.annotated, named);
-  check.equal('the names in the panel', shown.listing, cp437(named).replaceAll('\r\n', '\n'));
+  check.equal('the names in the panel', shown.listing, lf(cp437(named)));
   const index = await page.$eval('#index', (element) => element.textContent);
   check.truthy(`the names in the index (${index})`, index.includes('Blinken called at 0035') && index.includes('Zähler (BYTE[1]) read at 0031'));
   const infoLines = infoFile.toString('utf-8').split('\n').slice(1).join('\n');
@@ -844,7 +831,7 @@ async function names() {
   await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
   await page.click('#undo');
   check.truthy('undo: the comment gone', !(await shownRun(page)).listing.includes('Zählerstand'));
-  check.equal('undo: said', await status(page), 'The last change was taken back.');
+  check.equal('undo: said', await statusOf(page), 'The last change was taken back.');
   await fillAndSave(page, 'comment', '27', 'Zählerstand aufs LCD');
   check.bytes('by hand: the same listing', (await shownRun(page)).annotated, named);
 
@@ -853,7 +840,7 @@ async function names() {
   await fillAndSave(page, 'name', 'Blinken', 'Anzeige');
   check.equal('a name taken: the problem', await page.$eval('#info-problems', (box) => box.textContent),
     'meldor: DEMO.info:2: Anzeige steht schon fuer 0016 (Zeile 1)\n');
-  check.equal('a name taken: said', await status(page), 'Nothing changed: meldor: DEMO.info:2: Anzeige steht schon fuer 0016 (Zeile 1)');
+  check.equal('a name taken: said', await statusOf(page), 'Nothing changed: meldor: DEMO.info:2: Anzeige steht schon fuer 0016 (Zeile 1)');
   check.bytes('a name taken: the listing as it was', (await shownRun(page)).annotated, named);
 
   // The real download of the export.
@@ -888,7 +875,7 @@ async function names() {
     page = await openPage(fresh, site.url);
     await pickFiles(page, [demoDat('DEMO.DAT')]);
     await importInfo(page, path);
-    check.equal(`import of ${path.slice(-30)}: said`, await status(page), 'Imported DEMO.info.');
+    check.equal(`import of ${path.slice(-30)}: said`, await statusOf(page), 'Imported DEMO.info.');
     check.bytes(`import of ${path.slice(-30)}: the names`, (await shownRun(page)).annotated, named);
     check.bytes(`import of ${path.slice(-30)}: the export is the file`, await exported(page), readFileSync(path));
     if (exportedBytes === null) exportedBytes = await exported(page);
@@ -916,6 +903,13 @@ async function names() {
   check.equal('a file that is no UTF-8: the problem', await page.$eval('#info-problems', (box) => box.textContent),
     'meldor: LATIN1.info:1: kein UTF-8\n');
   check.bytes('a file that is no UTF-8: nothing changed', (await shownRun(page)).annotated, caseFile('info-file-name-inside-an-instruction-is-left-out', 'expected.stdout'));
+  // Texts beyond ASCII in a problem, the file's name and the name it
+  // gives twice, as the command line writes them in UTF-8.
+  await importInfo(page, fileOf('Zähler.info', 'name 0016 Zähler\nname 0071 Zähler\n'));
+  check.equal('a name beyond ASCII given twice: the problem', await page.$eval('#info-problems', (box) => box.textContent),
+    'meldor: Zähler.info:2: Zähler steht schon fuer 0016 (Zeile 1)\n');
+  check.equal('a name beyond ASCII given twice: said', await statusOf(page),
+    'Nothing changed: meldor: Zähler.info:2: Zähler steht schon fuer 0016 (Zeile 1)');
   check.equal('page errors', page.errors.join('\n'), '');
   await page.close();
 }
@@ -975,7 +969,7 @@ async function offline() {
   site.close();
   await page.reload();
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
-  await page.browserContext().overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard(page);
   await pickFiles(page, [demoDat('DEMO.DAT'), fileOf('BAD.DAT', 'x\r\n')]);
   await page.click('#result-list li:first-child .open');
   const shown = await shownRun(page);

@@ -6,7 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  Check, cp437, launchBrowser, openPage, runChecks, serveSite, shownRun, showView,
+  Check, cp437, launchBrowser, lf, openPage, runChecks, serveSite, shownRun, showView,
 } from './harness.mjs';
 
 const [siteArg, mode, examplesDir] = process.argv.slice(2);
@@ -216,16 +216,21 @@ async function failures() {
     ['pulled out', { lostAfter: 1400, gap: 100, replies: { 1: [identification], 3: pieces(programReply, 8) } },
       '\nmeldor: COM1: The serial port was disconnected.\n',
       'The serial port failed during the upload; the page has closed it.', true],
+    ['lost while the identification is awaited', { lostAfter: 300, gap: 30, replies: {} },
+      'Ich verbinde mit der C-Control.\nmeldor: COM1: The serial port was disconnected.\n',
+      'The serial port failed during the upload; the page has closed it.', true],
   ]) {
     const page = await openPage(browser, site.url, { script: fakeSerial, argument: { gap: 30, replies: goodReplies, ...play } });
     const failed = await uploadOn(page, what);
     check.truthy(`${what}: screen (${failed.shown.screen})`, failed.shown.screen.endsWith(screenEnd));
     check.truthy(`${what}: explained (${failed.shown.glosses})`, failed.shown.glosses.includes(says));
     check.truthy(`${what}: ended at once (${failed.seconds} s)`, failed.seconds < 5);
-    await page.evaluate((plugged) => {
-      Object.assign(window.fakePlay, { openAtStart: false, writeRejects: false, lostAfter: 0, gap: 30 });
+    await page.evaluate((plugged, replies) => {
+      Object.assign(window.fakePlay, {
+        openAtStart: false, writeRejects: false, lostAfter: 0, gap: 30, replies,
+      });
       if (plugged) window.fakeReplug();
-    }, replug);
+    }, replug, goodReplies);
     const again = await uploadOn(page, `${what}, chosen again`);
     check.bytes(`${what}, chosen again: the listing (${again.shown.screen})`, again.shown.download, demoListing);
     check.equal(`${what}: page errors`, page.errors.join('\n'), '');
@@ -321,7 +326,7 @@ async function cases() {
       `${head} Fertig!\nIch lese den CCONTROL-Code.\n${program.length} Byte erfolgreich empfangen.\n\nProgrammende.\n`));
     check.bytes('success: download', shown.download, demoListing);
     check.equal('success: the annotated listing', `${shown.annotatedName} ${shown.listing.includes('GOSUB SUB_0071')}`, 'COM1.ANN true');
-    check.equal('success: listing panel', shown.exactListing, cp437(demoListing).replaceAll('\r\n', '\n'));
+    check.equal('success: listing panel', shown.exactListing, lf(cp437(demoListing)));
     check.equal('success: download name', shown.downloadName, 'COM1.LST');
   }
 

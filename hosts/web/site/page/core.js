@@ -135,9 +135,10 @@ function analysisOf() {
 }
 
 // Analyses the prefixed program `image` again with the info file `bytes`
-// (UTF-8), which its problems call `name`. Gives the problems (one
-// "meldor: NAME:LINE: ..." line each, as the command line writes them) and,
-// unless one of them was fatal, the new analysis.
+// (UTF-8), which its problems call `name`. Gives the problems as text (one
+// "meldor: NAME:LINE: ..." line each, as the command line writes them; the
+// core hands them over in UTF-8) and, unless one of them was fatal, the new
+// analysis.
 export function annotate(image, name, bytes) {
   const memory = core._malloc(image.length + bytes.length + 1);
   core.HEAPU8.set(image, memory);
@@ -146,7 +147,7 @@ export function annotate(image, name, bytes) {
     [memory, image.length, name, memory + image.length, bytes.length]);
   core._free(memory);
   return {
-    problems: decodeCp437(bytesAt(core._meldor_info_problems(), core._meldor_info_problems_size())),
+    problems: utf8.decode(bytesAt(core._meldor_info_problems(), core._meldor_info_problems_size())),
     analysis: failed ? null : analysisOf(),
   };
 }

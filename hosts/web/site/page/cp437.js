@@ -25,7 +25,8 @@ for (let byte = 128; byte < 256; ++byte) byteOf.set(codes[byte], byte);
 
 // `text` in code page 437 with CR LF line ends, as the listings are
 // written: a line feed becomes CR LF, a character that code page 437 lacks
-// "?" (as the program takes such a character).
+// "?" (as the program takes such a character), one for a character beyond
+// the Basic Multilingual Plane too, whose UTF-16 units are a pair.
 export function encodeCp437(text) {
   const bytes = new Uint8Array(2 * text.length);
   let length = 0;
@@ -33,6 +34,7 @@ export function encodeCp437(text) {
     const code = text.charCodeAt(i);
     if (code === 10) bytes[length++] = 13;
     bytes[length++] = code < 128 ? code : byteOf.get(code) || 63;
+    if (code >= 0xd800 && code < 0xdc00 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) ++i;
   }
   return bytes.slice(0, length);
 }

@@ -11,7 +11,7 @@ import {
   canUndo, changeInfo, undoInfo, withEntry,
 } from './notes.js';
 import {
-  fileNameOf, showAgain, showsAnnotated, shownResult, takeAnalysis,
+  fileNameOf, relayOut, showAgain, showsAnnotated, shownResult, takeAnalysis,
 } from './output.js';
 import { $, hex4 } from './text.js';
 import { goToLine, lineAtPoint } from './view.js';
@@ -92,7 +92,7 @@ function pickAt(result, { i, column }) {
 // Opens or closes the fold of NOPs at `address`, and brings it into view.
 function toggleFold(result, address) {
   if (!result.unfolded.delete(address)) result.unfolded.add(address);
-  takeAnalysis(result, result.analysis);
+  relayOut(result);
   showAgain();
   goToLine(result.layout, result.layout.lineOf.get(address));
   $('listing').querySelector(`[data-fold="${hex4(address)}"]`).focus({ preventScroll: true });

@@ -25,12 +25,17 @@ const listedErrors = 20;
 const automaticName = /^(L|SUB_|INT_|TAB_)[0-9a-f]{4}$/;
 
 // The name of the file that Build writes for `result`.
-export const builtNameOf = (result) => (/(\.bin|\.dat)$|^code\.txt$/i.test(result.name)
+const builtNameOf = (result) => (/(\.bin|\.dat)$|^code\.txt$/i.test(result.name)
   ? result.name : fileNameOf(result, 'DAT'));
 
 // The bytes of the annotated listing of `result` as it stands: the text in
 // the editor while it is edited (code page 437, CR LF).
-export const listingBytesOf = (result) => (result.editing ? encodeCp437($('text').value) : result.annotatedBytes);
+export const listingBytesOf = (result) => (result.editing ? encodeCp437($('text').value) : result.analysis.annotatedBytes);
+
+// Offers the annotated listing of `result` as it stands for download.
+export function offerAnnotated(result) {
+  setDownload('download-annotated', listingBytesOf(result), fileNameOf(result, 'ANN'));
+}
 
 // `line` cut at each ";" that stands outside a quoted text: what the line
 // holds, then its remarks.
@@ -63,7 +68,7 @@ function commentOf(parts) {
 // comments of its remarks, and the entries of `info` (the info text of the
 // program edited) that say where code and tables are, each at the address
 // its line went to, found by the address column that the line kept.
-export function carriedInfo(text, placed, info) {
+function carriedInfo(text, placed, info) {
   const entries = [];
   const moved = new Map();
   let waiting = [];
@@ -165,7 +170,7 @@ export function showEditor(result) {
   if (text.value !== wanted) text.value = wanted;
   fitText();
   $('build').textContent = `Build ${builtNameOf(result)}`;
-  setDownload('download-annotated', listingBytesOf(result), fileNameOf(result, 'ANN'));
+  offerAnnotated(result);
   showBuild(result);
 }
 
@@ -180,7 +185,7 @@ function buildText() {
   if (!result || !result.editing) return;
   const text = $('text').value;
   const name = builtNameOf(result);
-  setDownload('download-annotated', listingBytesOf(result), fileNameOf(result, 'ANN'));
+  offerAnnotated(result);
   const assembled = assemble(new TextEncoder().encode(text), name);
   result.errors = anchored(assembled.errors, text);
   result.built = null;
@@ -293,7 +298,7 @@ export function setUpEditor() {
   // The download and the copy are the text as it stands.
   $('download-annotated').addEventListener('click', () => {
     const result = shownResult();
-    if (result && result.editing) setDownload('download-annotated', listingBytesOf(result), fileNameOf(result, 'ANN'));
+    if (result && result.editing) offerAnnotated(result);
   });
   text.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {

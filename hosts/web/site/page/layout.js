@@ -114,7 +114,7 @@ export function layOutAnnotated(text, analysis, unfolded) {
 // The line whose instruction holds `address`: the line of that address, or
 // of the line that it lies inside; none before the first line or behind
 // the program.
-export function lineHolding(layout, address) {
+function lineHolding(layout, address) {
   const { framed, addresses } = layout;
   let low = 0;
   let high = framed.length - 1;

@@ -5,7 +5,7 @@
 // a result does not have (a listing, screen messages) is not shown at all,
 // so that it leaves no empty box and nothing in the tab order.
 import { decodeCp437 } from './cp437.js';
-import { showEditor } from './editor.js';
+import { offerAnnotated, showEditor } from './editor.js';
 import { glossesOf, hasLineEndHint } from './glosses.js';
 import { showIndex } from './index.js';
 import { layOutAnnotated, layOutExact, lineOfDigits } from './layout.js';
@@ -29,10 +29,15 @@ export const showsAnnotated = () => Boolean(shown && shown.analysis && !exactVie
 // Takes `analysis` (see core.js) as the analysis of `result`.
 export function takeAnalysis(result, analysis) {
   result.analysis = analysis;
-  result.annotatedBytes = analysis.annotatedBytes;
   result.annotatedText = decodeCp437(analysis.annotatedBytes, true);
-  result.annotated = layOutAnnotated(result.annotatedText, analysis, result.unfolded);
   result.exact = null;
+  relayOut(result);
+}
+
+// Lays out the annotated view of `result` again, with its folds as they
+// are now; the text and the exact view stay as they were.
+export function relayOut(result) {
+  result.annotated = layOutAnnotated(result.annotatedText, result.analysis, result.unfolded);
 }
 
 // The layout of the view of `result` (result.layout).
@@ -63,7 +68,7 @@ export function setDownload(id, bytes, name) {
 export const fileNameOf = (result, ending) => result.listingName.replace(/LST$/, ending);
 
 // The export of the info text of `result`, as it is now.
-export function setExport(result) {
+function setExport(result) {
   setDownload('export', new TextEncoder().encode(result.infoText), fileNameOf(result, 'info'));
 }
 
@@ -105,7 +110,7 @@ function showView(result) {
   showListing(result.layout);
   if (annotated) {
     showIndex(result.analysis);
-    setDownload('download-annotated', result.annotatedBytes, fileNameOf(result, 'ANN'));
+    offerAnnotated(result);
   }
 }
 
@@ -116,7 +121,7 @@ export function lineShowing(result, digits) {
   const fold = line !== undefined && result.layout.folds && result.layout.folds.get(line);
   if (!fold || fold.open || parseInt(digits, 16) === fold.address) return line;
   result.unfolded.add(fold.address);
-  takeAnalysis(result, result.analysis);
+  relayOut(result);
   if (shown === result) showView(result);
   return lineOfDigits(result.layout, digits);
 }

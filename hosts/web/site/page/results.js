@@ -41,7 +41,7 @@ export function setRunState(result, state) {
   result.item.lastChild.disabled = state === 'queued' || state === 'running';
 }
 
-export const isFinished = (result) => result.state === 'listed' || result.state === 'failed';
+const isFinished = (result) => result.state === 'listed' || result.state === 'failed';
 
 // Takes a finished result out of the list; false for one that is queued or
 // running.

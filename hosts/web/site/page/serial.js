@@ -18,7 +18,7 @@ const timedOut = Symbol('timed out');
 const disconnected = 'The serial port was disconnected.';
 
 // A promise that gives up after `ms` milliseconds with `fallback`.
-export function within(promise, ms, fallback) {
+function within(promise, ms, fallback) {
   let timer;
   return Promise.race([
     promise,
