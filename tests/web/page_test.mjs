@@ -740,6 +740,9 @@ async function annotatedView() {
 // Clicks character `offset` of the first place where the shown listing
 // holds `text`.
 async function clickInListing(page, text, offset = 0) {
+  // The listing laid out anew after a change is clicked once it is all
+  // drawn, so that no block changes under the pointer.
+  await page.waitForFunction(() => document.querySelector('#listing').dataset.drawn === 'all');
   const point = await page.evaluate((wanted, at) => {
     const listing = document.querySelector('#listing');
     let place = listing.textContent.indexOf(wanted);
